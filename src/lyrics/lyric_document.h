@@ -1,0 +1,73 @@
+// The one lyric of the open song: header values, the offset, and the timed
+// lines between two sentinels, each analysed into what the lyric windows show
+// and how its colour fill advances.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace htonal {
+
+// One time unit of a line. All the units of one character carry the same record.
+struct UnitRecord {
+  int32_t byteStart = 0;  // byte offset of the character in the shown body, at most 200
+  int32_t unitStart = 0;  // time units before the character's first unit, at most 200
+  int32_t charBytes = 0;  // 1 or 2
+  int32_t charUnits = 0;  // charBytes + the "~" after the character
+  bool operator==(const UnitRecord&) const = default;
+};
+
+// What a line's text is analysed into.
+struct LineText {
+  int32_t headLength = 0;        // displayed head note incl. its trailing "："
+  int32_t tailLength = 0;        // displayed tail note incl. its parentheses
+  std::string timedBody;         // timed characters, each with its "~" run
+  std::vector<UnitRecord> units; // one per time unit (timedBody's byte length)
+  std::string displayText;       // head note + shown body + tail note
+};
+
+struct LyricLine {
+  int32_t startMs = 0;
+  // Index into LyricDocument::texts. Tags that share one text share one
+  // analysis, so a line of many tags costs its text only once.
+  int32_t textIndex = 0;
+};
+
+inline constexpr int32_t kSentinelMarginMs = 200000;
+inline constexpr int32_t kMaxOffsetMs = 100000;
+inline constexpr int32_t kMaxLyricTimeMs = 9000000;
+
+struct LyricDocument {
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::string author;
+  int32_t offsetMs = 0;
+  int32_t lastLine = 0;            // number of timed lines + 1; 0 = no lyric
+  std::vector<LyricLine> lines;    // indices 1 .. lastLine + 1; index 0 unused
+  std::vector<LineText> texts;     // texts[0] is the empty text of the sentinels
+  std::string allDisplayText;      // CR LF + display text, for lines 2 .. lastLine
+  int32_t longestDisplay = 0;
+  int16_t loaded = 0;
+
+  const LineText& Text(int32_t line) const { return texts[lines[line].textIndex]; }
+  int32_t LineCount() const { return static_cast<int32_t>(lines.size()); }
+};
+
+// The clock's state beside the document, cleared when a song is closed.
+struct LyricClock {
+  int32_t position = 0;
+  int32_t currentLine = 0;
+  int32_t shownLine = 0;  // 0 forces the lyric window to lay out its texts again
+  std::string shownText;
+  int32_t shownLength = 0;
+};
+
+// The lyric engine's state: the document and its clock.
+struct LyricState {
+  LyricDocument document;
+  LyricClock clock;
+};
+
+}  // namespace htonal

@@ -1,0 +1,39 @@
+// Normalising LRC text: only well-formed tags and the lyric text behind time
+// tags are kept, that text is cleaned, and every time tag is rewritten in one
+// canonical form.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace htonal {
+
+// A whole bracketed time tag rewritten as [mm:ss], [mm:ss.xx] or [mm:ss.xxx];
+// "" when its seconds exceed 59 or its time exceeds 9000000 ms.
+std::string NormalizeTimeTag(std::string_view tag);
+
+// The text between two tags cleaned: blanks, brackets, "~" and annotations.
+std::string CleanLyricSegment(std::string_view segment);
+
+// Every line (CR LF separated) reduced to its well-formed tags and the cleaned
+// lyric text behind time tags; lines left empty are dropped.
+std::string NormalizeLyricText(std::string_view text);
+
+enum class TagKind { kNone, kTime, kHeader, kOffset };
+
+struct TagMatch {
+  TagKind kind = TagKind::kNone;
+  std::size_t begin = 0;
+  std::size_t end = 0;  // one past the closing "]"
+};
+
+// The leftmost tag in s at or after `from`: a time tag, a [ti:], [ar:], [al:]
+// or [by:] header tag, or an [offset:] tag, tried in that order at each position.
+TagMatch FindLyricTag(std::string_view s, std::size_t from = 0);
+
+// The three fields of a time tag's inner text split at ":" and ".", and the
+// time they give in ms (minutes, seconds, the first three fraction digits).
+double TimeTagMs(std::string_view inner);
+
+}  // namespace htonal

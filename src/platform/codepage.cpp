@@ -1,0 +1,137 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace htonal {
+namespace {
+
+// One converter per direction and thread, opened on first use.
+class Converter {
+ public:
+  Converter(const char* to, const char* from, std::size_t sourceUnit)
+      : handle_(iconv_open(to, from)), sourceUnit_(sourceUnit) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+  }
+  ~Converter() { iconv_close(handle_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts `size` bytes; `substitute` (already in the target encoding) stands
+  // for every sequence that cannot be converted.
+  std::string Run(const char* data, std::size_t size, std::string_view substitute) {
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.resize(size * 2 + 16);
+    char* in = const_cast<char*>(data);
+    std::size_t inLeft = size;
+    std::size_t used = 0;
+    while (inLeft > 0) {
+      char* outPtr = out.data() + used;
+      std::size_t outLeft = out.size() - used;
+      std::size_t r = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
+      used = out.size() - outLeft;
+      if (r != static_cast<std::size_t>(-1)) break;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      // Invalid (EILSEQ) or cut at the end (EINVAL): substitute one unit.
+      if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
+      std::memcpy(out.data() + used, substitute.data(), substitute.size());
+      used += substitute.size();
+      std::size_t skip = errno == EINVAL ? inLeft : std::min(sourceUnit_, inLeft);
+      in += skip;
+      inLeft -= skip;
+      iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+    return out;
+  }
+
+ private:
+  iconv_t handle_;
+  std::size_t sourceUnit_;
+};
+
+Converter& GbkToUtf8Converter() {
+  thread_local Converter c("UTF-8", "GBK", 1);
+  return c;
+}
+Converter& Utf8ToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-8", 1);
+  return c;
+}
+Converter& Utf16ToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-16LE", 2);
+  return c;
+}
+Converter& GbkToUtf16Converter() {
+  thread_local Converter c("UTF-16LE", "GBK", 1);
+  return c;
+}
+Converter& Utf8ToUtf16Converter() {
+  thread_local Converter c("UTF-16LE", "UTF-8", 1);
+  return c;
+}
+Converter& Utf16ToUtf8Converter() {
+  thread_local Converter c("UTF-8", "UTF-16LE", 2);
+  return c;
+}
+
+constexpr std::string_view kQuestion = "?";
+constexpr std::string_view kQuestion16("?\0", 2);
+
+std::u16string BytesToU16(const std::string& bytes) {
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  return out;
+}
+
+std::string U16ToBytes(std::u16string_view s) {
+  std::string out(s.size() * 2, '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out[2 * i] = static_cast<char>(s[i] & 0xFF);
+    out[2 * i + 1] = static_cast<char>(s[i] >> 8);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+  return GbkToUtf8Converter().Run(gbk.data(), gbk.size(), kQuestion);
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  return Utf8ToGbkConverter().Run(utf8.data(), utf8.size(), kQuestion);
+}
+
+std::u16string GbkToUtf16(std::string_view gbk) {
+  return BytesToU16(GbkToUtf16Converter().Run(gbk.data(), gbk.size(), kQuestion16));
+}
+
+std::string Utf16LeBytesToGbk(std::string_view bytes) {
+  return Utf16ToGbkConverter().Run(bytes.data(), bytes.size(), kQuestion);
+}
+
+std::string Utf16ToGbk(std::u16string_view utf16) { return Utf16LeBytesToGbk(U16ToBytes(utf16)); }
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  return BytesToU16(Utf8ToUtf16Converter().Run(utf8.data(), utf8.size(), kQuestion16));
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string bytes = U16ToBytes(utf16);
+  return Utf16ToUtf8Converter().Run(bytes.data(), bytes.size(), kQuestion);
+}
+
+}  // namespace htonal

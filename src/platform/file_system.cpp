@@ -1,0 +1,57 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/codepage.h"
+
+namespace htonal {
+
+std::string DiskPath(std::string_view gbkPath) { return GbkToUtf8(gbkPath); }
+std::string ProgramPath(std::string_view diskPath) { return Utf8ToGbk(diskPath); }
+
+FileAttributes GetFileAttributes(std::string_view gbkPath) {
+  FileAttributes a;
+  if (gbkPath.empty()) return a;
+  struct stat st {};
+  std::string path = DiskPath(gbkPath);
+  if (::stat(path.c_str(), &st) != 0) return a;
+  a.exists = true;
+  a.isFolder = S_ISDIR(st.st_mode);
+  a.readOnly = (st.st_mode & S_IWUSR) == 0;
+  return a;
+}
+
+std::optional<std::string> ReadFileBytes(std::string_view gbkPath, std::size_t maxBytes) {
+  std::string path = DiskPath(gbkPath);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096;
+  bytes.resize(std::min(expected, maxBytes));
+  std::size_t used = 0;
+  while (used < maxBytes) {
+    if (used == bytes.size()) bytes.resize(std::min(maxBytes, bytes.size() * 2 + 4096));
+    ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  return bytes;
+}
+
+}  // namespace htonal

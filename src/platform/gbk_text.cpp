@@ -1,0 +1,151 @@
+#include "platform/gbk_text.h"
+
+#include <cmath>
+
+namespace htonal {
+
+std::size_t FindAsciiChar(std::string_view s, char c, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); i += CharSize(s, i)) {
+    if (s[i] == c) return i;
+  }
+  return kNotFound;
+}
+
+std::size_t FindLastAsciiChar(std::string_view s, char c) {
+  std::size_t found = kNotFound;
+  for (std::size_t i = 0; i < s.size(); i += CharSize(s, i)) {
+    if (s[i] == c) found = i;
+  }
+  return found;
+}
+
+std::size_t FindText(std::string_view s, std::string_view needle, std::size_t from) {
+  if (needle.empty()) return from <= s.size() ? from : kNotFound;
+  for (std::size_t i = from; i < s.size(); i += CharSize(s, i)) {
+    if (s[i] == needle[0] && s.compare(i, needle.size(), needle) == 0) return i;
+  }
+  return kNotFound;
+}
+
+bool ContainsAnyAscii(std::string_view s, std::string_view chars) {
+  for (std::size_t i = 0; i < s.size(); i += CharSize(s, i)) {
+    if (!IsLeadByte(s[i]) && chars.find(s[i]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!from.empty() && s[i] == from[0] && s.compare(i, from.size(), from) == 0) {
+      out += to;
+      i += from.size();
+    } else {
+      std::size_t n = CharSize(s, i);
+      out.append(s.data() + i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string RemoveAsciiChars(std::string_view s, std::string_view chars) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = CharSize(s, i);
+    if (n == 1 && !IsLeadByte(s[i]) && chars.find(s[i]) != std::string_view::npos) {
+      ++i;
+      continue;
+    }
+    out.append(s.data() + i, n);
+    i += n;
+  }
+  return out;
+}
+
+std::string_view TrimLeadingSpaces(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+  s = TrimLeadingSpaces(s);
+  // Walk forward: in a broken text a lead byte followed by a blank is one
+  // character, and cutting that blank would split it.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = CharSize(s, i);
+    if (n == 2 || s[i] != ' ') end = i + n;
+    i += n;
+  }
+  return s.substr(0, end);
+}
+
+namespace {
+template <typename F>
+std::string MapAscii(std::string_view s, F f) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); i += CharSize(out, i)) {
+    if (!IsLeadByte(out[i])) out[i] = f(out[i]);
+  }
+  return out;
+}
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+std::string ToUpperAscii(std::string_view s) { return MapAscii(s, Upper); }
+std::string ToLowerAscii(std::string_view s) { return MapAscii(s, Lower); }
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    // The prefixes asked for are ASCII, so a lead byte in s simply differs.
+    if (Lower(s[i]) != Lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+std::size_t CharBoundaryPrefix(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return s.size();
+  std::size_t i = 0;
+  while (i < maxBytes) {
+    std::size_t n = CharSize(s, i);
+    if (i + n > maxBytes) break;
+    i += n;
+  }
+  return i;
+}
+
+double LeadingValue(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + (s[i] - '0');
+  if (i < s.size() && s[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      value += (s[i] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  if (!std::isfinite(value)) value = 1e300;
+  return negative ? -value : value;
+}
+
+int ClampToInt(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;  // also NaN
+  if (v > hi) return hi;
+  return static_cast<int>(std::trunc(v));
+}
+
+}  // namespace htonal

@@ -1,0 +1,59 @@
+// Character-aware helpers for GBK byte strings.
+//
+// A character is one byte below 0x80 and two bytes otherwise; a lead byte at
+// the very end of a text (a character cut in half) counts as one byte. The
+// second byte of a double-byte character (0x40..0xFE) is never taken for an
+// ASCII mark such as "]" or "~", so every scan here walks whole characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace htonal {
+
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Byte length of the character that begins at byte i of s (i < s.size()).
+inline std::size_t CharSize(std::string_view s, std::size_t i) {
+  return IsLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
+}
+
+// First position >= from where the single-byte character c stands.
+std::size_t FindAsciiChar(std::string_view s, char c, std::size_t from = 0);
+// Last position where the single-byte character c stands, or kNotFound.
+std::size_t FindLastAsciiChar(std::string_view s, char c);
+// First position >= from (on a character boundary) where needle begins.
+std::size_t FindText(std::string_view s, std::string_view needle, std::size_t from = 0);
+bool ContainsAnyAscii(std::string_view s, std::string_view chars);
+
+// Every occurrence of `from` (matched on character boundaries) replaced by `to`.
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Every single-byte character that occurs in `chars` removed.
+std::string RemoveAsciiChars(std::string_view s, std::string_view chars);
+
+// Leading and trailing blanks (0x20) removed.
+std::string_view TrimSpaces(std::string_view s);
+std::string_view TrimLeadingSpaces(std::string_view s);
+
+// ASCII letters changed case; double-byte characters left alone.
+std::string ToUpperAscii(std::string_view s);
+std::string ToLowerAscii(std::string_view s);
+// True when s begins with prefix, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+
+// The length of the longest prefix of s, at most maxBytes, that does not end
+// inside a double-byte character.
+std::size_t CharBoundaryPrefix(std::string_view s, std::size_t maxBytes);
+
+// value(text): leading blanks skipped, an optional sign, digits with an
+// optional decimal point; reading stops at the first other character; an
+// empty or non-numeric text is 0.
+double LeadingValue(std::string_view s);
+
+// Clamps a double into [lo, hi] and truncates toward zero.
+int ClampToInt(double v, int lo, int hi);
+
+}  // namespace htonal
