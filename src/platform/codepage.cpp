@@ -9,11 +9,36 @@
 namespace htonal {
 namespace {
 
+// Bytes of the source sequence that a substitute stands for: a whole
+// well-formed character that the target lacks, or one unit of garbage.
+using SequenceLength = std::size_t (*)(const unsigned char* p, std::size_t left);
+
+std::size_t OneByte(const unsigned char*, std::size_t) { return 1; }
+
+std::size_t Utf8Sequence(const unsigned char* p, std::size_t left) {
+  std::size_t n = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 1;
+  if (p[0] >= 0xF5 || n > left) return 1;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+std::size_t Utf16Sequence(const unsigned char* p, std::size_t left) {
+  if (left < 2) return left;
+  unsigned first = p[0] | (p[1] << 8);
+  if (first >= 0xD800 && first <= 0xDBFF && left >= 4) {
+    unsigned second = p[2] | (p[3] << 8);
+    if (second >= 0xDC00 && second <= 0xDFFF) return 4;
+  }
+  return 2;
+}
+
 // One converter per direction and thread, opened on first use.
 class Converter {
  public:
-  Converter(const char* to, const char* from, std::size_t sourceUnit)
-      : handle_(iconv_open(to, from)), sourceUnit_(sourceUnit) {
+  Converter(const char* to, const char* from, SequenceLength sequence)
+      : handle_(iconv_open(to, from)), sequence_(sequence) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
       throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
     }
@@ -45,7 +70,8 @@ class Converter {
       if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
       std::memcpy(out.data() + used, substitute.data(), substitute.size());
       used += substitute.size();
-      std::size_t skip = errno == EINVAL ? inLeft : std::min(sourceUnit_, inLeft);
+      std::size_t skip =
+          errno == EINVAL ? inLeft : sequence_(reinterpret_cast<const unsigned char*>(in), inLeft);
       in += skip;
       inLeft -= skip;
       iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -56,31 +82,31 @@ class Converter {
 
  private:
   iconv_t handle_;
-  std::size_t sourceUnit_;
+  SequenceLength sequence_;
 };
 
 Converter& GbkToUtf8Converter() {
-  thread_local Converter c("UTF-8", "GBK", 1);
+  thread_local Converter c("UTF-8", "GBK", OneByte);
   return c;
 }
 Converter& Utf8ToGbkConverter() {
-  thread_local Converter c("GBK", "UTF-8", 1);
+  thread_local Converter c("GBK", "UTF-8", Utf8Sequence);
   return c;
 }
 Converter& Utf16ToGbkConverter() {
-  thread_local Converter c("GBK", "UTF-16LE", 2);
+  thread_local Converter c("GBK", "UTF-16LE", Utf16Sequence);
   return c;
 }
 Converter& GbkToUtf16Converter() {
-  thread_local Converter c("UTF-16LE", "GBK", 1);
+  thread_local Converter c("UTF-16LE", "GBK", OneByte);
   return c;
 }
 Converter& Utf8ToUtf16Converter() {
-  thread_local Converter c("UTF-16LE", "UTF-8", 1);
+  thread_local Converter c("UTF-16LE", "UTF-8", Utf8Sequence);
   return c;
 }
 Converter& Utf16ToUtf8Converter() {
-  thread_local Converter c("UTF-8", "UTF-16LE", 2);
+  thread_local Converter c("UTF-8", "UTF-16LE", Utf16Sequence);
   return c;
 }
 

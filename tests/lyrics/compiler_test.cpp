@@ -1,0 +1,70 @@
+#include "lyrics/lyric_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace htonal {
+namespace {
+
+using test::G;
+using test::U;
+
+TEST(CompileLyrics, RecordsInTheOrderTheTagsWereMet) {
+  std::string text = G(
+      "[ti: 标题 ]\r\n[ar:歌手]\r\n[al:专辑]\r\n[by:me]\r\n"
+      "[00:09.00]last\r\n[00:01.00][00:05.00]A\r\n[00:03.00]B");
+  EXPECT_EQ(U(CompileLyrics(text)),
+            "标题\r\n歌手\r\n专辑\r\nme\r\n2000000\r\n"
+            "0009000last\r\n0005000A\r\n0001000A\r\n0003000B");
+}
+
+TEST(CompileLyrics, AdjacentTagsShareTheTextBehindThem) {
+  EXPECT_EQ(CompileLyrics("[00:01.00]  [00:05.00]A"), "\r\n\r\n\r\n\r\n2000000\r\n0005000A\r\n0001000");
+  EXPECT_EQ(CompileLyrics("[00:01.00]a [00:02.00] b [00:03.00]"),
+            "\r\n\r\n\r\n\r\n2000000\r\n0003000\r\n0002000b\r\n0001000a");
+}
+
+TEST(CompileLyrics, HeaderValuesFirstMetWin) {
+  // Within a line the tags are met from the last to the first.
+  EXPECT_EQ(CompileLyrics("[TI:one][ti:two]\r\n[ti:three][00:01]x"),
+            "two\r\n\r\n\r\n\r\n2000000\r\n0001000x");
+}
+
+TEST(CompileLyrics, OffsetTagIsNegatedAndClamped) {
+  struct Case {
+    const char* tag;
+    const char* field;
+  } cases[] = {{"[offset:300]", "1999700"},    {"[offset:-300]", "2000300"},
+               {"[offset:250000]", "1900000"}, {"[offset:-999999999999]", "2100000"},
+               {"[offset:]", "2000000"},       {"", "1999993"}};
+  for (const auto& c : cases) {
+    std::string compiled = CompileLyrics(std::string(c.tag) + "\r\n[offset:7][00:01]x");
+    EXPECT_EQ(compiled.substr(8, 7), c.field) << c.tag;
+  }
+}
+
+TEST(CompileLyrics, FirstRecordOfATimeWins) {
+  EXPECT_EQ(CompileLyrics("[00:01.00]a\r\n[00:01]b\r\n[00:01.000]c"),
+            "\r\n\r\n\r\n\r\n2000000\r\n0001000a");
+}
+
+TEST(CompileLyrics, NothingWithoutAValidTimeTag) {
+  EXPECT_EQ(CompileLyrics("[ti:t]\r\n[ar:a]\r\n[offset:5]"), "");
+  EXPECT_EQ(CompileLyrics("plain text"), "");
+  EXPECT_EQ(CompileLyrics(""), "");
+}
+
+TEST(CompileLyrics, ALoneLineFeedStaysInsideTheText) {
+  EXPECT_EQ(CompileLyrics("[00:01.00]A\n[00:02.00]B"),
+            "\r\n\r\n\r\n\r\n2000000\r\n0002000B\r\n0001000A\n");
+}
+
+TEST(CompileLyrics, ABracketInsideAHeaderValueMakesNoLine) {
+  // "[ti:a]b]" is one header tag; the piece "b" behind its inner "]" is no
+  // time tag and must not become a line at 0 ms.
+  EXPECT_EQ(CompileLyrics("[ti:a]b][00:02]x"), "a\r\n\r\n\r\n\r\n2000000\r\n0002000x");
+}
+
+}  // namespace
+}  // namespace htonal

@@ -1,0 +1,31 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/codepage.h"
+
+namespace htonal::test {
+
+// GBK bytes of a UTF-8 literal, so tests can be written in readable Chinese.
+inline std::string G(std::string_view utf8) { return Utf8ToGbk(utf8); }
+inline std::string U(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes bytes to a file in the folder; returns its (UTF-8) path.
+  std::string Write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace htonal::test
