@@ -17,6 +17,7 @@
 #include "lyrics/lyric_reader.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "platform/gbk_text.h"
 
 namespace htonal {
 namespace {
@@ -192,27 +193,24 @@ class TerminalLyricView : public LyricView {
   }
 
  private:
-  // A character turns to the sung colour once half of it is filled.
+  // A character of the body turns to the sung colour once half of it is
+  // filled; the head and tail notes keep the base colour.
   void Draw(std::size_t fillPx, bool done) {
     static constexpr const char* kBase = "\x1b[38;2;0;164;242m";
     static constexpr const char* kSung = "\x1b[38;2;239;216;7m";
     static constexpr const char* kReset = "\x1b[0m";
     std::string_view text = row_.text;
-    std::size_t head = static_cast<std::size_t>(row_.headLength);
-    std::size_t bodyEnd = head + row_.body.size();
-    std::string sung, rest;
-    for (std::size_t i = 0; i < text.size();) {
-      std::size_t n = (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size()) ? 2 : 1;
-      bool inBody = i >= head && i < bodyEnd;
-      bool isSung = inBody && ((i - head) * 2 + n) * kDesktopCellPx <= fillPx * 2;
-      (isSung ? sung : rest) += GbkToUtf8(text.substr(i, n));
-      i += n;
-      if (!isSung) {
-        rest += GbkToUtf8(text.substr(i));
-        break;
-      }
+    std::size_t head = std::min(static_cast<std::size_t>(row_.headLength), text.size());
+    std::size_t sungEnd = head;
+    while (sungEnd < head + row_.body.size()) {
+      std::size_t n = CharSize(text, sungEnd);
+      if (((sungEnd - head) * 2 + n) * kDesktopCellPx > fillPx * 2) break;
+      sungEnd += n;
     }
-    out_ << "\r\x1b[2K" << kSung << sung << kBase << rest << kReset;
+    if (done) sungEnd = head + row_.body.size();
+    out_ << "\r\x1b[2K" << kBase << GbkToUtf8(text.substr(0, head)) << kSung
+         << GbkToUtf8(text.substr(head, sungEnd - head)) << kBase << GbkToUtf8(text.substr(sungEnd))
+         << kReset;
     if (done) out_ << "\n";
     out_ << std::flush;
   }
