@@ -95,9 +95,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
 // The file's text as the engine reads a lyric: decoded to GBK, cut, with its
 // mark trailer applied. nullopt when the file cannot be read.
 std::optional<std::string> ReadLyricText(const std::string& file) {
-  std::string gbkPath = ProgramPath(file);
-  if (!ReadFileBytes(gbkPath, 0)) return std::nullopt;
-  return ApplyMarkTrailer(ReadTextFile(gbkPath));
+  auto bytes = ReadDiskFileBytes(file, kTextReadLimit);
+  if (!bytes) return std::nullopt;
+  return ApplyMarkTrailer(DecodeTextBytes(*bytes));
 }
 
 void AppendJsonString(std::string& out, std::string_view gbk) {
@@ -129,8 +129,32 @@ void AppendKey(std::string& out, const char* key) {
   out += "\":";
 }
 
-std::string DumpJson(const LyricDocument& doc) {
-  if (!doc.loaded) return "{\"loaded\":0}";
+// The fields of a line that come from its text, from "headLength" on.
+std::string LineTextJson(const LineText& t) {
+  std::string out = "\"headLength\":" + std::to_string(t.headLength) +
+                    ",\"tailLength\":" + std::to_string(t.tailLength) + ",";
+  AppendKey(out, "timedBody");
+  AppendJsonString(out, t.timedBody);
+  out += ',';
+  AppendKey(out, "displayText");
+  AppendJsonString(out, t.displayText);
+  out += ",\"units\":[";
+  for (std::size_t k = 0; k < t.units.size(); ++k) {
+    const UnitRecord& u = t.units[k];
+    if (k > 0) out += ',';
+    out += '[' + std::to_string(u.byteStart) + ',' + std::to_string(u.unitStart) + ',' +
+           std::to_string(u.charBytes) + ',' + std::to_string(u.charUnits) + ']';
+  }
+  out += "]}";
+  return out;
+}
+
+// Streamed: tags that share a text share its JSON, written once per line.
+void DumpJson(const LyricDocument& doc, std::ostream& os) {
+  if (!doc.loaded) {
+    os << "{\"loaded\":0}";
+    return;
+  }
   std::string out = "{";
   const std::pair<const char*, const std::string*> header[] = {
       {"title", &doc.title}, {"artist", &doc.artist}, {"album", &doc.album}, {"author", &doc.author}};
@@ -150,28 +174,15 @@ std::string DumpJson(const LyricDocument& doc) {
   AppendKey(out, "allDisplayText");
   AppendJsonString(out, doc.allDisplayText);
   out += ",\"lines\":[";
+  os << out;
+  std::vector<std::string> textJson(doc.texts.size());
   for (int32_t i = 1; i <= doc.lastLine + 1; ++i) {
-    const LineText& t = doc.Text(i);
-    if (i > 1) out += ',';
-    out += "{\"index\":" + std::to_string(i) + ",\"startMs\":" + std::to_string(doc.lines[i].startMs) +
-           ",\"headLength\":" + std::to_string(t.headLength) +
-           ",\"tailLength\":" + std::to_string(t.tailLength) + ",";
-    AppendKey(out, "timedBody");
-    AppendJsonString(out, t.timedBody);
-    out += ',';
-    AppendKey(out, "displayText");
-    AppendJsonString(out, t.displayText);
-    out += ",\"units\":[";
-    for (std::size_t k = 0; k < t.units.size(); ++k) {
-      const UnitRecord& u = t.units[k];
-      if (k > 0) out += ',';
-      out += '[' + std::to_string(u.byteStart) + ',' + std::to_string(u.unitStart) + ',' +
-             std::to_string(u.charBytes) + ',' + std::to_string(u.charUnits) + ']';
-    }
-    out += "]}";
+    std::string& fields = textJson[doc.lines[i].textIndex];
+    if (fields.empty()) fields = LineTextJson(doc.Text(i));
+    os << (i > 1 ? "," : "") << "{\"index\":" << i << ",\"startMs\":" << doc.lines[i].startMs << ','
+       << fields;
   }
-  out += "]}";
-  return out;
+  os << "]}";
 }
 
 // The play view: each line as it becomes current, its sung part in the sung
@@ -263,7 +274,7 @@ int RunLrcTool(const std::vector<std::string>& args, std::ostream& out, std::ost
   BuildLyricDocument(state.document, compiled, o.lengthMs, 1);
   const LyricDocument& doc = state.document;
   if (o.command == "dump") {
-    out << DumpJson(doc);
+    DumpJson(doc, out);
   } else if (o.command == "write") {
     if (o.applyOffset) ApplyOffsetToTimes(state.document, o.lengthMs);
     out << GbkToUtf8(WriteLrcText(doc));

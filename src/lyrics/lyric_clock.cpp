@@ -72,7 +72,9 @@ double LineFraction(const LyricDocument& doc, int32_t line, int32_t positionMs, 
   if (!ValidLine(doc, line)) return 0;
   int64_t t0 = LineStart(doc, line, songLengthMs);
   int64_t t1 = LineEnd(doc, line, songLengthMs);
-  if (t1 <= t0) return 0;
+  if (t1 == t0) return 0;
+  // A line that starts after the song's end has t1 < t0; the quotient of two
+  // negative spans is still its progress.
   double f = static_cast<double>(positionMs - t0) / static_cast<double>(t1 - t0);
   return std::clamp(f, 0.0, 1.0);
 }
@@ -80,6 +82,17 @@ double LineFraction(const LyricDocument& doc, int32_t line, int32_t positionMs, 
 bool IsInterlude(const LyricDocument& doc, int32_t line) {
   return line > 1 && line < doc.lastLine && ValidLine(doc, line) && doc.Text(line).displayText.empty();
 }
+
+namespace {
+// The interlude's filled bytes of its ten: 10 x (p - t0) / (t1 - t0), 0..10.
+double InterludeFill(const LyricDocument& doc, int32_t line, int32_t positionMs, int32_t songLengthMs) {
+  int64_t t0 = LineStart(doc, line, songLengthMs);
+  int64_t t1 = LineEnd(doc, line, songLengthMs);
+  if (t1 == t0) return 0;
+  double filled = 10.0 * static_cast<double>(positionMs - t0) / static_cast<double>(t1 - t0);
+  return std::clamp(filled, 0.0, 10.0);
+}
+}  // namespace
 
 FillPoint FillBoundaryPoint(const LyricDocument& doc, int32_t line, int32_t positionMs,
                             int32_t songLengthMs) {
@@ -95,6 +108,7 @@ FillPoint FillBoundaryPoint(const LyricDocument& doc, int32_t line, int32_t posi
 }
 
 double FillBoundary(const LyricDocument& doc, int32_t line, int32_t positionMs, int32_t songLengthMs) {
+  if (IsInterlude(doc, line)) return InterludeFill(doc, line, positionMs, songLengthMs);
   FillPoint f = FillBoundaryPoint(doc, line, positionMs, songLengthMs);
   return f.byteStart + f.charBytes * f.frac;
 }
@@ -102,7 +116,7 @@ double FillBoundary(const LyricDocument& doc, int32_t line, int32_t positionMs, 
 int32_t FillWidthPixels(const LyricDocument& doc, int32_t line, int32_t positionMs,
                         int32_t songLengthMs, int32_t cellPx) {
   if (IsInterlude(doc, line)) {
-    return static_cast<int32_t>(cellPx * 10 * LineFraction(doc, line, positionMs, songLengthMs));
+    return static_cast<int32_t>(cellPx * InterludeFill(doc, line, positionMs, songLengthMs));
   }
   FillPoint f = FillBoundaryPoint(doc, line, positionMs, songLengthMs);
   return cellPx * f.byteStart + static_cast<int32_t>(cellPx * f.charBytes * f.frac);

@@ -33,10 +33,11 @@ struct FillPoint {
 };
 FillPoint FillBoundaryPoint(const LyricDocument& doc, int32_t line, int32_t positionMs,
                             int32_t songLengthMs);
-// Filled bytes of the line's shown body.
+// Filled bytes of the line's shown body (of the ten bytes of an interlude's dots).
 double FillBoundary(const LyricDocument& doc, int32_t line, int32_t positionMs, int32_t songLengthMs);
 
-// The elapsed fraction of a line's interval, 0..1 (0 for an empty interval).
+// The elapsed fraction (p - t0) / (t1 - t0) of a line's interval, kept
+// within 0..1; 0 for an empty interval.
 double LineFraction(const LyricDocument& doc, int32_t line, int32_t positionMs, int32_t songLengthMs);
 
 // An interior line without text, shown as "●●●●●".

@@ -112,15 +112,14 @@ std::string CompileLyrics(std::string_view text) {
       std::size_t pieceStart = k == 0 ? 0 : closes[k - 1] + 1;
       std::string_view piece = line.substr(pieceStart, pieceEnd - pieceStart);
       std::size_t open = FindAsciiChar(piece, '[');
-      // Only a piece that opens a tag is one: a "]" inside a header value
-      // splits off text that is no tag and must not become a line at 0 ms.
-      if (open == kNotFound) continue;
-      std::string_view tag = piece.substr(open + 1);
+      std::string_view tag = open == kNotFound ? piece : piece.substr(open + 1);
       if (StartsWithNoCase(tag, "ti:") || StartsWithNoCase(tag, "ar:") ||
           StartsWithNoCase(tag, "al:") || StartsWithNoCase(tag, "by:") ||
           StartsWithNoCase(tag, "offset:")) {
         TakeTag(tag, header);
-      } else {
+      } else if (open != kNotFound) {
+        // A piece without "[" is text behind a "]" inside a header value, no
+        // time tag: it must not become a line at 0 ms.
         double t = TimeTagMs(tag);
         if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
           if (!records.empty()) records += "\r\n";
@@ -128,7 +127,7 @@ std::string CompileLyrics(std::string_view text) {
           records.append(lyric);
         }
       }
-      if (open > 0) lyric = TrimSpaces(piece.substr(0, open));
+      if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
     }
     if (lineEnd == all.size()) break;
     lineStart = lineEnd + 2;

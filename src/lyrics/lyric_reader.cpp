@@ -10,10 +10,6 @@
 namespace htonal {
 namespace {
 
-// Enough bytes of any encoding to give more than 32768 GBK bytes: a UTF-8
-// character of four bytes becomes at least one byte.
-constexpr std::size_t kReadLimit = 4 * kMaxLyricFileBytes + 16;
-
 constexpr std::string_view kTrailerMarker =
     "\r\n\xCF\xC9\xDD\xD7\xDD\xD1\xC6\xD3\xD0\xD7";
 
@@ -56,7 +52,7 @@ std::string DecodeTextBytes(std::string_view bytes) {
 }
 
 std::string ReadTextFile(std::string_view path) {
-  auto bytes = ReadFileBytes(path, kReadLimit);
+  auto bytes = ReadFileBytes(path, kTextReadLimit);
   return bytes ? DecodeTextBytes(*bytes) : std::string();
 }
 

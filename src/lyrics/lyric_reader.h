@@ -8,6 +8,9 @@
 namespace htonal {
 
 inline constexpr std::size_t kMaxLyricFileBytes = 32768;
+// Enough bytes of any encoding to give more than 32768 GBK bytes: a UTF-8
+// character of four bytes becomes at least one byte.
+inline constexpr std::size_t kTextReadLimit = 4 * kMaxLyricFileBytes + 16;
 
 // "" when CheckPath rejects the path; else ReadTextFile and ApplyMarkTrailer.
 std::string ReadLyricFile(std::string_view path);

@@ -26,7 +26,10 @@ FileAttributes GetFileAttributes(std::string_view gbkPath) {
 }
 
 std::optional<std::string> ReadFileBytes(std::string_view gbkPath, std::size_t maxBytes) {
-  std::string path = DiskPath(gbkPath);
+  return ReadDiskFileBytes(DiskPath(gbkPath), maxBytes);
+}
+
+std::optional<std::string> ReadDiskFileBytes(const std::string& path, std::size_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st {};

@@ -26,5 +26,7 @@ FileAttributes GetFileAttributes(std::string_view gbkPath);
 // names no regular file or it cannot be read. Devices and pipes are never
 // opened, so reading cannot block.
 std::optional<std::string> ReadFileBytes(std::string_view gbkPath, std::size_t maxBytes);
+// The same by on-disk path, for names that GBK cannot spell (command lines).
+std::optional<std::string> ReadDiskFileBytes(const std::string& diskPath, std::size_t maxBytes);
 
 }  // namespace htonal

@@ -52,6 +52,13 @@ TEST_F(LrcTool, NormalizeAndCompileInUtf8WithoutTrailingNewline) {
   EXPECT_EQ(Tool("compile " + plain_).out, "");
 }
 
+TEST_F(LrcTool, ReadsFilesWhoseNamesGbkCannotSpell) {
+  std::string odd = dir_.Write("😀\xE9.lrc", "[00:01]a");
+  ToolRun r = Tool("compile '" + odd + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "\r\n\r\n\r\n\r\n2000000\r\n0001000a");
+}
+
 TEST_F(LrcTool, DumpIsOneJsonObject) {
   ToolRun r = Tool("dump " + lyric_ + " --length 8000");
   EXPECT_EQ(r.code, 0);

@@ -83,6 +83,11 @@ TEST(FillWidthPixels, InterludeFillsItsDotsEvenly) {
   EXPECT_EQ(FillWidthPixels(doc, 3, 5000, kLength), 0);
   EXPECT_EQ(FillWidthPixels(doc, 3, 6000, kLength), 90);
   EXPECT_EQ(FillWidthPixels(doc, 3, 6990, kLength), 179);
+  EXPECT_DOUBLE_EQ(FillBoundary(doc, 3, 6000, kLength), 5.0);
+  // 10 x 7000 / 10000 is exactly 7 bytes, 126 pixels (not 180 x 0.7 = 125.99...).
+  LyricDocument even = Build("[00:00.00]\r\n[00:10.00]a", 20000);
+  EXPECT_EQ(FillWidthPixels(even, 2, 7000, 20000), 126);
+  EXPECT_EQ(FillWidthPixels(even, 2, 3500, 20000), 63);
   EXPECT_EQ(FillWidthPixels(doc, 5, 9000, kLength), 0);
   EXPECT_EQ(FillWidthPixels(doc, 1, 500, kLength), 0);
 }
@@ -93,9 +98,12 @@ TEST(FillWidthPixels, StaysInsideTheBodyWhenThePositionLeavesTheInterval) {
   EXPECT_EQ(FillWidthPixels(doc, 2, 20000, kLength), 36);
   EXPECT_EQ(ListStep(doc, 2, 0, kLength), 0);
   EXPECT_EQ(ListStep(doc, 2, 20000, kLength), 20);
-  LyricDocument late = Build("[00:10.00]ab\r\n[00:40.00]c");  // starts after the song's end
+  // A last line that starts after the song's end is current at the end, and
+  // sung whole there: (p - t0) / (t1 - t0) of two negative spans is 1.
+  LyricDocument late = Build("[00:10.00]ab\r\n[00:40.00]c");
   EXPECT_EQ(FindCurrentLine(late, kLength, kLength), 3);
-  EXPECT_EQ(FillWidthPixels(late, 3, kLength, kLength), 0);
+  EXPECT_EQ(FillWidthPixels(late, 3, kLength, kLength), 18);
+  EXPECT_EQ(ListStep(late, 3, kLength, kLength), 20);
 }
 
 TEST(ListStep, EmptyIntervalIsNoProgress) {

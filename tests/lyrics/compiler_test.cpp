@@ -64,6 +64,8 @@ TEST(CompileLyrics, ABracketInsideAHeaderValueMakesNoLine) {
   // "[ti:a]b]" is one header tag; the piece "b" behind its inner "]" is no
   // time tag and must not become a line at 0 ms.
   EXPECT_EQ(CompileLyrics("[ti:a]b][00:02]x"), "a\r\n\r\n\r\n\r\n2000000\r\n0002000x");
+  // A piece behind such a "]" that begins with a header key is still read as one.
+  EXPECT_EQ(CompileLyrics("[ti:a]ar:X][00:02]x"), "a\r\nX\r\n\r\n\r\n2000000\r\n0002000x");
 }
 
 }  // namespace
