@@ -1,5 +1,7 @@
 #include "app/lrc_tool.h"
 
+#include "app/karaoke_line.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -204,24 +206,8 @@ class TerminalLyricView : public LyricView {
   }
 
  private:
-  // A character of the body turns to the sung colour once half of it is
-  // filled; the head and tail notes keep the base colour.
   void Draw(std::size_t fillPx, bool done) {
-    static constexpr const char* kBase = "\x1b[38;2;0;164;242m";
-    static constexpr const char* kSung = "\x1b[38;2;239;216;7m";
-    static constexpr const char* kReset = "\x1b[0m";
-    std::string_view text = row_.text;
-    std::size_t head = std::min(static_cast<std::size_t>(row_.headLength), text.size());
-    std::size_t sungEnd = head;
-    while (sungEnd < head + row_.body.size()) {
-      std::size_t n = CharSize(text, sungEnd);
-      if (((sungEnd - head) * 2 + n) * kDesktopCellPx > fillPx * 2) break;
-      sungEnd += n;
-    }
-    if (done) sungEnd = head + row_.body.size();
-    out_ << "\r\x1b[2K" << kBase << GbkToUtf8(text.substr(0, head)) << kSung
-         << GbkToUtf8(text.substr(head, sungEnd - head)) << kBase << GbkToUtf8(text.substr(sungEnd))
-         << kReset;
+    out_ << "\r\x1b[2K" << KaraokeLine(row_, static_cast<int32_t>(fillPx), done);
     if (done) out_ << "\n";
     out_ << std::flush;
   }
