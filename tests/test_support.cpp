@@ -1,10 +1,44 @@
 #include "test_support.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 
 namespace htonal::test {
+
+namespace {
+void PutLe(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+}  // namespace
+
+std::string SineWav(int ms, const std::vector<double>& frequencies) {
+  uint32_t channels = static_cast<uint32_t>(frequencies.size());
+  uint32_t frames = static_cast<uint32_t>(int64_t{kSineRate} * ms / 1000);
+  uint32_t dataBytes = frames * channels * 2;
+  std::string w = "RIFF";
+  PutLe(w, 36 + dataBytes, 4);
+  w += "WAVEfmt ";
+  PutLe(w, 16, 4);
+  PutLe(w, 1, 2);
+  PutLe(w, channels, 2);
+  PutLe(w, kSineRate, 4);
+  PutLe(w, kSineRate * channels * 2, 4);
+  PutLe(w, channels * 2, 2);
+  PutLe(w, 16, 2);
+  w += "data";
+  PutLe(w, dataBytes, 4);
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (double hz : frequencies) {
+      double s = kSineAmplitude * 32767 * std::sin(2 * std::numbers::pi * hz * f / kSineRate);
+      PutLe(w, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s))), 2);
+    }
+  }
+  return w;
+}
 
 TempDir::TempDir() {
   std::random_device rd;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -12,6 +13,12 @@ namespace htonal::test {
 // GBK bytes of a UTF-8 literal, so tests can be written in readable Chinese.
 inline std::string G(std::string_view utf8) { return Utf8ToGbk(utf8); }
 inline std::string U(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+// A 16-bit PCM WAV at 44100 Hz: channel c is a sine of frequencies[c] at
+// half of full scale.
+inline constexpr int kSineRate = 44100;
+inline constexpr double kSineAmplitude = 0.5;
+std::string SineWav(int ms, const std::vector<double>& frequencies);
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {

@@ -25,42 +25,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 44100;
-constexpr double kAmplitude = 0.5;  // of full scale
+constexpr double kAmplitude = test::kSineAmplitude;  // of full scale
 constexpr int kSongMs = 6000;       // long enough that a 1 % length tolerance covers encoder delay
 constexpr int64_t kTransitionMs = 100;
 
-void PutLe(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 void PutBe(std::string& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// 16-bit PCM; channel c is a sine of frequencies[c] at kAmplitude.
-std::string SineWav(int ms, const std::vector<double>& frequencies) {
-  uint32_t channels = static_cast<uint32_t>(frequencies.size());
-  uint32_t frames = static_cast<uint32_t>(int64_t{kRate} * ms / 1000);
-  uint32_t dataBytes = frames * channels * 2;
-  std::string w = "RIFF";
-  PutLe(w, 36 + dataBytes, 4);
-  w += "WAVEfmt ";
-  PutLe(w, 16, 4);
-  PutLe(w, 1, 2);
-  PutLe(w, channels, 2);
-  PutLe(w, kRate, 4);
-  PutLe(w, kRate * channels * 2, 4);
-  PutLe(w, channels * 2, 2);
-  PutLe(w, 16, 2);
-  w += "data";
-  PutLe(w, dataBytes, 4);
-  for (uint32_t f = 0; f < frames; ++f) {
-    for (double hz : frequencies) {
-      double s = kAmplitude * 32767 * std::sin(2 * std::numbers::pi * hz * f / kRate);
-      PutLe(w, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s))), 2);
-    }
-  }
-  return w;
 }
 
 // Type 0, 480 ticks a beat at 120 beats a minute: six quarter notes, 3 s.
@@ -177,7 +147,7 @@ class AudioDevice : public ::testing::Test {
 };
 
 TEST_F(AudioDevice, EveryFormatOpensWithItsLengthAndPlays) {
-  std::string wav = dir_.Write("song.wav", SineWav(kSongMs, {440, 660}));
+  std::string wav = dir_.Write("song.wav", test::SineWav(kSongMs, {440, 660}));
   ASSERT_TRUE(Ffmpeg("-i '" + wav + "' -b:a 128k '" + PathOf("song.mp3") + "'"));
   ASSERT_TRUE(Ffmpeg("-i '" + wav + "' -c:a wmav2 '" + PathOf("song.wma") + "'"));
   struct Case {
@@ -205,7 +175,7 @@ TEST_F(AudioDevice, EveryFormatOpensWithItsLengthAndPlays) {
 
 TEST_F(AudioDevice, PositionFollowsPlayPauseSeekAndTheEnd) {
   device_ = CreateAudioDevice("null");
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", SineWav(kSongMs, {440, 660})))), 0u);
+  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", test::SineWav(kSongMs, {440, 660})))), 0u);
   EXPECT_EQ(Text("Status AudioMCI Mode"), "stopped");
 
   Clock::time_point start = Clock::now();
@@ -262,7 +232,7 @@ TEST_F(AudioDevice, RecordingHoldsVolumeMuteAndChannelChoice) {
   std::vector<int64_t> startMs;
   int64_t endMs = 0;
   device_ = CreateAudioDevice("wav:" + out);
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", SineWav(kSongMs, {440, 660})))), 0u);
+  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", test::SineWav(kSongMs, {440, 660})))), 0u);
   EXPECT_EQ(Code("Play AudioMCI"), 0u);
   for (const Step& step : steps) {
     for (const std::string& c : step.commands) EXPECT_EQ(Code(c), 0u) << c;
@@ -290,7 +260,7 @@ TEST_F(AudioDevice, RecordingHoldsVolumeMuteAndChannelChoice) {
 TEST_F(AudioDevice, MonoSourceSoundsOnTheChosenSideOnly) {
   std::string out = PathOf("heard.wav");
   device_ = CreateAudioDevice("wav:" + out);
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("mono.wav", SineWav(kSongMs, {440})))), 0u);
+  ASSERT_EQ(Code(OpenCommand(dir_.Write("mono.wav", test::SineWav(kSongMs, {440})))), 0u);
   // Chosen before playing: the very first sample obeys.
   EXPECT_EQ(Code("Set AudioMCI Audio All Off"), 0u);
   EXPECT_EQ(Code("Set AudioMCI Audio Left On"), 0u);
@@ -314,7 +284,7 @@ TEST_F(AudioDevice, MonoSourceSoundsOnTheChosenSideOnly) {
 TEST_F(AudioDevice, NothingPlayedRecordsAnEmptyWav) {
   std::string out = PathOf("heard.wav");
   device_ = CreateAudioDevice("wav:" + out);
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", SineWav(1000, {440, 660})))), 0u);
+  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", test::SineWav(1000, {440, 660})))), 0u);
   EXPECT_EQ(Code("Close AudioMCI"), 0u);
   Recording heard = ReadRecording(out);
   EXPECT_EQ(heard.channels, 2u);
@@ -322,7 +292,7 @@ TEST_F(AudioDevice, NothingPlayedRecordsAnEmptyWav) {
 }
 
 TEST_F(AudioDevice, AMissingOrBrokenFileFailsToOpenAndLeavesNothingOpen) {
-  std::string good = dir_.Write("good.wav", SineWav(1000, {440}));
+  std::string good = dir_.Write("good.wav", test::SineWav(1000, {440}));
   std::mt19937 random(7);
   std::string noise(20000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
@@ -334,7 +304,7 @@ TEST_F(AudioDevice, AMissingOrBrokenFileFailsToOpenAndLeavesNothingOpen) {
       {PathOf("missing.mp3"), kMciErrFileNotFound},
       {PathOf("folder.mp3"), kMciErrFileNotFound},
       {dir_.Write("noise.mp3", noise), 0},
-      {dir_.Write("cut.wav", SineWav(1000, {440}).substr(0, 30)), 0},
+      {dir_.Write("cut.wav", test::SineWav(1000, {440}).substr(0, 30)), 0},
       {dir_.Write("empty.mp3", ""), 0},
       {dir_.Write("text.wma", "not a song\r\n"), 0},
   };
@@ -351,7 +321,7 @@ TEST_F(AudioDevice, AMissingOrBrokenFileFailsToOpenAndLeavesNothingOpen) {
 }
 
 TEST_F(AudioDevice, OneAliasAtATime) {
-  std::string song = dir_.Write("song.wav", SineWav(1000, {440}));
+  std::string song = dir_.Write("song.wav", test::SineWav(1000, {440}));
   device_ = CreateAudioDevice("null");
   EXPECT_EQ(Code("Play AudioMCI"), kMciErrInvalidDeviceName);
   ASSERT_EQ(Code(OpenCommand(song)), 0u);
@@ -380,7 +350,7 @@ TEST_F(AudioDevice, OneAliasAtATime) {
 }
 
 TEST_F(AudioDevice, OpensPathsWithBlanksAndChineseNames) {
-  std::string song = SineWav(1000, {440});
+  std::string song = test::SineWav(1000, {440});
   device_ = CreateAudioDevice("null");
   for (const char* name : {"my song.wav", "歌曲.wav", "新 歌/歌曲 2.wav"}) {
     SCOPED_TRACE(name);
@@ -400,7 +370,7 @@ TEST_F(AudioDevice, OutputComesFromTheEnvironment) {
   setenv("HTONAL_AUDIO_SINK", ("wav:" + out).c_str(), 1);
   device_ = CreateAudioDevice();
   before ? setenv("HTONAL_AUDIO_SINK", saved.c_str(), 1) : unsetenv("HTONAL_AUDIO_SINK");
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", SineWav(1000, {440})))), 0u);
+  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", test::SineWav(1000, {440})))), 0u);
   EXPECT_EQ(Code("Play AudioMCI"), 0u);
   SleepMs(300);
   EXPECT_EQ(Code("Close AudioMCI"), 0u);
