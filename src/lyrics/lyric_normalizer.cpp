@@ -272,7 +272,7 @@ std::string NormalizeTimeTag(std::string_view tag) {
   double minutes = LeadingValue(f[0]);
   double seconds = LeadingValue(f[1]);
   double ms = FractionMs(f[2]);
-  if (seconds > 59) return "";
+  if (seconds > 59 || seconds < 0 || minutes < 0) return "";
   if (minutes * 60000 + seconds * 1000 + ms > kMaxLyricTimeMs) return "";
   char buf[48];
   int n = std::snprintf(buf, sizeof buf, "[%02d:%02d", static_cast<int>(minutes), static_cast<int>(seconds));

@@ -19,9 +19,12 @@ void ResetLyricOffset(LyricDocument& doc) {
 
 void ApplyOffsetToTimes(LyricDocument& doc, int32_t songLengthMs) {
   if (!doc.loaded || doc.offsetMs == 0) return;
+  // A time beyond the readable limit would be written as a tag that no reader
+  // takes, and the line would be lost from the saved lyric.
+  const int32_t latest = std::clamp(songLengthMs, 0, kMaxLyricTimeMs);
   for (int32_t i = 2; i <= doc.lastLine && i < doc.LineCount(); ++i) {
     int64_t t = static_cast<int64_t>(doc.lines[i].startMs) + doc.offsetMs;
-    doc.lines[i].startMs = static_cast<int32_t>(std::clamp<int64_t>(t, 0, std::max(0, songLengthMs)));
+    doc.lines[i].startMs = static_cast<int32_t>(std::clamp<int64_t>(t, 0, latest));
   }
   doc.offsetMs = 0;
 }

@@ -12,7 +12,8 @@ namespace htonal {
 
 void ShiftLyricOffset(LyricDocument& doc, int32_t deltaMs);
 void ResetLyricOffset(LyricDocument& doc);
-// Moves every real line by the offset (kept within 0..songLengthMs), then
+// Moves every real line by the offset (kept within 0..songLengthMs and the
+// readable 9000000 ms), then
 // sets the offset to 0. In memory only.
 void ApplyOffsetToTimes(LyricDocument& doc, int32_t songLengthMs);
 // "歌词偏移量：提前1.23秒", "歌词偏移量：0.00秒", "歌词偏移量：滞后0.50秒".

@@ -22,6 +22,7 @@ TEST(NormalizeTimeTag, CanonicalForms) {
       {"[00:60.00]", ""},            {"[00:59.99]", "[00:59.99]"},  {"[150:00.00]", "[150:00.00]"},
       {"[150:00.01]", ""},           {"[99999999999999999999:00]", ""},
       {"[00:12]34]", "[00:12]"},  // the optional character may be the "]"
+      {"[-8888888888:00]", ""},    {"[00:-5]", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeTimeTag(c.input), c.output) << c.input;
 }

@@ -54,6 +54,15 @@ TEST(ApplyOffsetToTimes, MovesLinesWithinTheSong) {
   EXPECT_EQ(doc.lines[5].startMs, 210000);  // the end sentinel stays
 }
 
+TEST(ApplyOffsetToTimes, NeverBeyondTheTimeATagCanHold) {
+  // A song over 150 minutes: a line moved past 9000000 ms could not be read back.
+  LyricDocument doc = Build("[150:00.00]a\r\n[149:00]b", 9900000);
+  doc.offsetMs = 100000;
+  ApplyOffsetToTimes(doc, 9900000);
+  EXPECT_EQ(doc.lines[2].startMs, 9000000);
+  EXPECT_EQ(doc.lines[3].startMs, 9000000);
+}
+
 TEST(OffsetMenuText, EarlierOrLaterInSeconds) {
   struct Case {
     int32_t offset;
