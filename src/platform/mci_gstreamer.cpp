@@ -43,6 +43,7 @@ MciReply GstreamerDevice::SendString(std::string_view text) {
   bool knownAlias = stream_ && SameAlias(c.alias, alias_);
   if (!c.alias.empty() && !knownAlias) return Reply(kMciErrInvalidDeviceName);
   if (parse.error != 0) return Reply(parse.error);
+  if (!knownAlias) return Reply(kMciErrMissingParameter);
   stream_->ReadBus();
   return Run(c);
 }
