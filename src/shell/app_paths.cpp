@@ -1,0 +1,48 @@
+#include "shell/app_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_system.h"
+#include "platform/gbk_text.h"
+
+namespace htonal {
+
+AppPaths MakeAppPaths(std::string_view modulePath, std::string_view systemTempFolder) {
+  AppPaths p;
+  std::size_t slash = FindLastAsciiChar(modulePath, '/');
+  if (slash == kNotFound) {
+    p.appExeName = std::string(modulePath);
+  } else {
+    p.appPath = std::string(modulePath.substr(0, slash + 1));
+    p.appExeName = std::string(modulePath.substr(slash + 1));
+  }
+  p.tempPath = systemTempFolder.empty() ? p.appPath : std::string(systemTempFolder);
+  if (!p.tempPath.empty() && p.tempPath.back() != '/') p.tempPath += '/';
+  return p;
+}
+
+AppPaths CurrentAppPaths() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string temp;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0' && std::filesystem::is_directory(tmpdir, ec)) {
+    temp = tmpdir;
+  } else if (std::filesystem::is_directory("/tmp", ec)) {
+    temp = "/tmp";
+  }
+  return MakeAppPaths(ProgramPath(exe.string()), ProgramPath(temp));
+}
+
+std::string ExecutablePath(const AppPaths& paths) {
+  if (paths.appPath.empty() || paths.appPath.back() == '/') return paths.appPath + paths.appExeName;
+  return paths.appPath + "/" + paths.appExeName;
+}
+
+std::string VersionText() { return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor); }
+
+}  // namespace htonal

@@ -1,0 +1,30 @@
+// The program's own folder and name, the temporary folder and the version,
+// worked out once at start-up. Paths are GBK and end in "/".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace htonal {
+
+inline constexpr int kVersionMajor = 1;
+inline constexpr int kVersionMinor = 2;
+
+struct AppPaths {
+  std::string appPath;     // folder of the running executable, with its final "/"
+  std::string appExeName;  // the executable's file name
+  std::string tempPath;    // the temporary folder with a final "/"; appPath when there is none
+};
+
+// From a module path (GBK) and the system's temporary folder ("" for none).
+AppPaths MakeAppPaths(std::string_view modulePath, std::string_view systemTempFolder);
+// For the running process: /proc/self/exe and the temporary folder ($TMPDIR, else /tmp).
+AppPaths CurrentAppPaths();
+
+// AppPath + AppExeName, with a "/" between them if AppPath lacks one.
+std::string ExecutablePath(const AppPaths& paths);
+
+// "1.2"
+std::string VersionText();
+
+}  // namespace htonal
