@@ -1,0 +1,39 @@
+// The registry the settings store speaks to, kept in the user's configuration
+// folder. Texts, key paths and value names are GBK; key paths use "\" between
+// their parts ("Software\hTonal"); key and value names compare without regard
+// to ASCII case. No operation reports a failure: a value that cannot be read
+// reads as "", and a write that fails leaves things as they were.
+//
+// HKEY_CURRENT_USER is one file, $XDG_CONFIG_HOME/hTonal/registry (default
+// $HOME/.config), replaced atomically on every change. Of HKEY_LOCAL_MACHINE
+// only the Run value "hTonal" exists: it is the desktop's autostart entry
+// $XDG_CONFIG_HOME/autostart/hTonal.desktop, and its text is the path in the
+// entry's Exec line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace htonal {
+
+enum class RegistryRoot { kCurrentUser, kLocalMachine };
+
+inline constexpr std::string_view kRunKeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The stored text up to its first zero byte, blanks trimmed; "" for a missing
+// key or value and for a text of 1024 bytes or more.
+std::string ReadRegString(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
+// Stores at most 1023 bytes of text, creating the key; an empty text or "0"
+// deletes the value instead.
+void WriteRegString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+                    std::string_view text);
+void DeleteRegValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
+// Deletes a key and its values; a key that has sub-keys stays.
+void DeleteRegKey(RegistryRoot root, std::string_view keyPath);
+
+// On-disk (UTF-8) paths of the two files; "" when there is no configuration
+// folder (neither XDG_CONFIG_HOME nor HOME is an absolute path).
+std::string UserRegistryFile();
+std::string AutostartEntryFile();
+
+}  // namespace htonal
