@@ -2,6 +2,7 @@
 // program does, and as the first instance it prints every path handed over
 // instead of opening a window. Its instance name comes from
 // HTONAL_INSTANCE_NAME; it quits after HTONAL_PROBE_PATHS paths or 20 s.
+// "/UNREG" removes the real settings (under $XDG_CONFIG_HOME).
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/single_instance.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {
@@ -23,7 +25,10 @@ class ProbeHost : public htonal::StartupHost {
     std::cout << (instance_.HandOver(path) ? "handed over" : "not handed over") << std::endl;
   }
   htonal::AppPaths DeterminePaths() override { return htonal::CurrentAppPaths(); }
-  void DeleteSettings() override { std::cout << "settings deleted" << std::endl; }
+  void DeleteSettings() override {
+    htonal::DeleteSettings();
+    std::cout << "settings deleted" << std::endl;
+  }
   int RunMainWindow(const htonal::StartRequest&, const htonal::AppPaths&) override {
     const char* wanted = std::getenv("HTONAL_PROBE_PATHS");
     int expected = wanted ? std::atoi(wanted) : 1;

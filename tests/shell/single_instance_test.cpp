@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry.h"
+#include "shell/app_paths.h"
+#include "shell/settings.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -97,6 +100,25 @@ TEST(SingleInstance, ASecondStartWithoutAnAudioFileChangesNothing) {
   }
   first.Kill();
   EXPECT_EQ(Slurp(dir.path() / "first.out"), "first\n");
+}
+
+TEST(SingleInstance, UnregisterRemovesTheSettingsWithoutAWindow) {
+  test::TempDir dir;
+  std::string config = (dir.path() / "config").string();
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  AppPaths paths = MakeAppPaths("/opt/htonal/htonal", "/tmp");
+  Settings on;
+  on.useRegistryFlag = 1;
+  on.autoRunFlag = 1;
+  SaveSettings(on, paths);
+  ASSERT_TRUE(std::filesystem::exists(UserRegistryFile()));
+  ASSERT_TRUE(std::filesystem::exists(AutostartEntryFile()));
+  Probe unreg(UniqueName(), {"/Unreg"}, dir.path() / "unreg.out");
+  EXPECT_EQ(unreg.Wait(10s), 0);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(Slurp(dir.path() / "unreg.out"), "settings deleted\n");
+  EXPECT_FALSE(std::filesystem::exists(config + "/hTonal/registry"));
+  EXPECT_FALSE(std::filesystem::exists(config + "/autostart/hTonal.desktop"));
 }
 
 TEST(SingleInstance, ALockLeftByAKilledInstanceDoesNotBlock) {
