@@ -1,5 +1,6 @@
 // Timings of the lyric engine on realistic lyrics: reading and building a
-// 32 KB lyric file of about 1000 lines, and one tick of the lyric clock.
+// 32 KB lyric file of about 1000 lines (directly, and through the compiled
+// text), and one tick of the lyric clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -120,8 +121,24 @@ void SetLyricCounters(benchmark::State& state) {
 }
 
 // What opening a song's lyric costs: the file read, decoded and its mark
-// trailer applied, then compiled and built.
+// trailer applied, then built directly from the text.
 void BM_ReadAndBuild(benchmark::State& state) {
+  const std::string& path = LyricFilePath();
+  const int32_t length = FileLyric().songLengthMs;
+  LyricDocument doc;
+  for (auto _ : state) {
+    std::string text = ApplyMarkTrailer(ReadTextFile(path));
+    BuildLyricDocumentFromText(doc, text, length, 1);
+    benchmark::DoNotOptimize(doc.lastLine);
+  }
+  if (doc.lastLine != FileLyric().records + 1) state.SkipWithError("the lyric did not build");
+  SetLyricCounters(state);
+}
+BENCHMARK(BM_ReadAndBuild)->Unit(benchmark::kMicrosecond);
+
+// The same through the compiled text, as the editor and the lyric space hand
+// a lyric over.
+void BM_ReadCompileAndBuild(benchmark::State& state) {
   const std::string& path = LyricFilePath();
   const int32_t length = FileLyric().songLengthMs;
   LyricDocument doc;
@@ -134,7 +151,7 @@ void BM_ReadAndBuild(benchmark::State& state) {
   if (doc.lastLine != FileLyric().records + 1) state.SkipWithError("the lyric did not build");
   SetLyricCounters(state);
 }
-BENCHMARK(BM_ReadAndBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadCompileAndBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_CompileAndBuild(benchmark::State& state) {
   const GeneratedLyric& lyric = FileLyric();
@@ -177,6 +194,16 @@ void BM_CompileOnly(benchmark::State& state) {
   SetLyricCounters(state);
 }
 BENCHMARK(BM_CompileOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildFromTextOnly(benchmark::State& state) {
+  LyricDocument doc;
+  for (auto _ : state) {
+    BuildLyricDocumentFromText(doc, FileLyric().text, FileLyric().songLengthMs, 1);
+    benchmark::DoNotOptimize(doc.lastLine);
+  }
+  SetLyricCounters(state);
+}
+BENCHMARK(BM_BuildFromTextOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildOnly(benchmark::State& state) {
   const std::string compiled = CompileLyrics(FileLyric().text);

@@ -1,6 +1,7 @@
 // Fuzzing the whole lyric pipeline: bytes as a lyric file is read, normalised,
-// compiled and built; the clock in all four window modes; the offset; writing
-// the lyric back and reading what was written. The cleaning, time-tag and line
+// compiled and built, and built directly from the text (the same document);
+// the clock in all four window modes; the offset; writing the lyric back and
+// reading what was written. The cleaning, time-tag and line
 // analysis functions are also run directly on the input's lines and tags.
 //
 // Built with libFuzzer as fuzz_lyrics (HTONAL_FUZZ=ON), or with
@@ -107,6 +108,38 @@ void CheckDocument(const LyricDocument& doc, int32_t songLengthMs) {
     CHECK(doc.lines[i].textIndex > 0 && doc.lines[i].textIndex < static_cast<int32_t>(doc.texts.size()));
   }
   for (const LineText& t : doc.texts) CheckLineText(t);
+}
+
+bool SameLineText(const LineText& a, const LineText& b) {
+  return a.headLength == b.headLength && a.tailLength == b.tailLength && a.timedBody == b.timedBody &&
+         a.units == b.units && a.displayText == b.displayText;
+}
+
+bool SameDocument(const LyricDocument& a, const LyricDocument& b) {
+  if (a.texts.size() != b.texts.size()) return false;
+  for (std::size_t i = 0; i < a.texts.size(); ++i) {
+    if (!SameLineText(a.texts[i], b.texts[i])) return false;
+  }
+  if (a.lines.size() != b.lines.size()) return false;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    if (a.lines[i].startMs != b.lines[i].startMs || a.lines[i].textIndex != b.lines[i].textIndex) return false;
+  }
+  return a.title == b.title && a.artist == b.artist && a.album == b.album && a.author == b.author &&
+         a.offsetMs == b.offsetMs && a.lastLine == b.lastLine && a.allDisplayText == b.allDisplayText &&
+         a.longestDisplay == b.longestDisplay && a.loaded == b.loaded;
+}
+
+// Building straight from the text gives the document that compiling and
+// building gives: into a new document, and into one that the previous input
+// built (whose memory is reused).
+void CheckDirectBuild(std::string_view text, const LyricDocument& built, int32_t songLengthMs) {
+  LyricDocument fresh;
+  BuildLyricDocumentFromText(fresh, text, songLengthMs, 1);
+  CHECK(SameDocument(fresh, built));
+  static LyricDocument reused;
+  if (built.lastLine == 0) return;  // the text leaves a document as it was
+  BuildLyricDocumentFromText(reused, text, songLengthMs, 1);
+  CHECK(SameDocument(reused, built));
 }
 
 // The clock's functions at one position.
@@ -250,6 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   BuildLyricDocument(state.document, compiled, songLengthMs, 1);
   LyricDocument& doc = state.document;
   CHECK(compiled.empty() == (doc.lastLine == 0));
+  CheckDirectBuild(text, doc, songLengthMs);
   CheckDocument(doc, songLengthMs);
   RunClock(state, songLengthMs, w);
   if (doc.lastLine == 0) return 0;

@@ -1,6 +1,7 @@
 #include "lyrics/line_analysis.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gbk_text.h"
 
@@ -14,8 +15,9 @@ bool IsHalfWidthUntimed(char c) {
 }
 
 // "，" "。" "？" "！"
-bool IsFullWidthUntimed(std::string_view ch) {
-  return ch == "\xA3\xAC" || ch == "\xA1\xA3" || ch == "\xA3\xBF" || ch == "\xA3\xA1";
+bool IsFullWidthUntimed(char lead, char trail) {
+  const unsigned char l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+  return l == 0xA3 ? (t == 0xAC || t == 0xBF || t == 0xA1) : l == 0xA1 && t == 0xA3;
 }
 
 std::size_t TildeRun(std::string_view s, std::size_t i) {
@@ -41,62 +43,93 @@ std::string_view HeadNoteText(std::string_view inner) {
 
 LineText AnalyseLyricLine(std::string_view text) {
   LineText line;
-  std::string head;
+  AnalyseLyricLineInto(text, line);
+  return line;
+}
+
+void AnalyseLyricLineInto(std::string_view text, LineText& line) {
+  std::string& shown = line.displayText;
+  shown.clear();
   if (text.starts_with('(')) {
     std::size_t close = FindAsciiChar(text, ')', 1);
     if (close != kNotFound) {
-      head.append(HeadNoteText(text.substr(1, close - 1)));
-      head.append(kFullColon);
+      shown.append(HeadNoteText(text.substr(1, close - 1)));
+      shown.append(kFullColon);
       text.remove_prefix(close + 1);
     }
   }
+  const std::size_t headLength = shown.size();
+  // The tail note: from the last "(" on, when the last character is ")".
   std::string_view tail;
-  std::size_t lastOpen = FindLastAsciiChar(text, '(');
-  if (lastOpen != kNotFound && FindLastAsciiChar(text, ')') + 1 == text.size()) {
-    tail = text.substr(lastOpen);
-    text = text.substr(0, lastOpen);
+  if (!text.empty() && text.back() == ')' && IsCharStart(text, 0, text.size() - 1)) {
+    std::size_t lastOpen = FindLastAsciiChar(text, '(');
+    if (lastOpen != kNotFound) {
+      tail = text.substr(lastOpen);
+      text = text.substr(0, lastOpen);
+    }
   }
 
-  std::string& shown = line.displayText;
-  shown.reserve(head.size() + text.size() + tail.size());
-  shown = head;
-  line.timedBody.reserve(text.size());
+  // Written through pointers into buffers sized for the most the text can
+  // give: every character is shown at most once and timed at most once.
+  // Resizing without clearing first fills only what the last use lacked.
+  shown.resize(headLength + text.size() + tail.size());
+  line.timedBody.resize(text.size());
+  line.units.resize(text.size());
+  char* shownOut = shown.data() + headLength;
+  char* timedOut = line.timedBody.data();
+  UnitRecord* unitOut = line.units.data();
+  const char* p = text.data();
+  const std::size_t size = text.size();
   int32_t bytePos = 0, unitPos = 0;
   std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t n = CharSize(text, i);
-    std::string_view ch = text.substr(i, n);
-    if (n == 1 && ch[0] == '(') {
+  while (i < size) {
+    const char c = p[i];
+    const std::size_t n = IsLeadByte(c) && i + 1 < size ? 2 : 1;
+    if (n == 1 && c == '(') {
       // A middle note: shown whole, no units. An unclosed one runs to the end.
       std::size_t close = FindAsciiChar(text, ')', i + 1);
-      std::size_t end = close == kNotFound ? text.size() : close + 1;
-      shown.append(text.substr(i, end - i));
+      std::size_t end = close == kNotFound ? size : close + 1;
+      std::memcpy(shownOut, p + i, end - i);
+      shownOut += end - i;
       bytePos += static_cast<int32_t>(end - i);
       i = end;
       continue;
     }
-    if ((n == 1 && IsHalfWidthUntimed(ch[0])) || (n == 2 && IsFullWidthUntimed(ch))) {
-      shown.append(ch);
+    shownOut[0] = c;
+    shownOut[n - 1] = p[i + n - 1];
+    shownOut += n;
+    const bool untimed = n == 1 ? IsHalfWidthUntimed(c) : IsFullWidthUntimed(c, p[i + 1]);
+    if (untimed) {
       bytePos += static_cast<int32_t>(n);
       i += n;
       i += TildeRun(text, i);
       continue;
     }
-    std::size_t tildes = TildeRun(text, i + n);
-    int32_t units = static_cast<int32_t>(n + tildes);
-    UnitRecord record{std::min(bytePos, kMaxUnitField), std::min(unitPos, kMaxUnitField),
-                      static_cast<int32_t>(n), units};
-    line.units.insert(line.units.end(), static_cast<std::size_t>(units), record);
-    line.timedBody.append(text.substr(i, n + tildes));
-    shown.append(ch);
+    // The character's own units, then one more per "~" behind it.
+    const std::size_t tildes = TildeRun(text, i + n);
+    const UnitRecord record{std::min(bytePos, kMaxUnitField), std::min(unitPos, kMaxUnitField),
+                            static_cast<int32_t>(n), static_cast<int32_t>(n + tildes)};
+    unitOut[0] = record;
+    unitOut[n - 1] = record;
+    timedOut[0] = c;
+    timedOut[n - 1] = p[i + n - 1];
+    for (std::size_t k = n; k < n + tildes; ++k) {
+      unitOut[k] = record;
+      timedOut[k] = '~';
+    }
+    unitOut += n + tildes;
+    timedOut += n + tildes;
     bytePos += static_cast<int32_t>(n);
-    unitPos += units;
+    unitPos += static_cast<int32_t>(n + tildes);
     i += n + tildes;
   }
-  shown.append(tail);
-  line.headLength = static_cast<int32_t>(head.size());
+  if (!tail.empty()) std::memcpy(shownOut, tail.data(), tail.size());
+  shownOut += tail.size();
+  shown.resize(static_cast<std::size_t>(shownOut - shown.data()));
+  line.timedBody.resize(static_cast<std::size_t>(timedOut - line.timedBody.data()));
+  line.units.resize(static_cast<std::size_t>(unitOut - line.units.data()));
+  line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());
-  return line;
 }
 
 }  // namespace htonal

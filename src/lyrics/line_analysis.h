@@ -12,5 +12,7 @@ namespace htonal {
 inline constexpr int32_t kMaxUnitField = 200;
 
 LineText AnalyseLyricLine(std::string_view text);
+// The same analysis written into line, whose memory is reused.
+void AnalyseLyricLineInto(std::string_view text, LineText& line);
 
 }  // namespace htonal

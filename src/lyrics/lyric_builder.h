@@ -13,6 +13,12 @@ namespace htonal {
 void BuildLyricDocument(LyricDocument& doc, std::string_view compiled, int32_t songLengthMs,
                         int16_t loadedFlag);
 
+// The document that BuildLyricDocument(doc, CompileLyrics(lrcText), ...)
+// gives, built without writing the compiled text and parsing it again: how
+// the player builds a lyric file it has read.
+void BuildLyricDocumentFromText(LyricDocument& doc, std::string_view lrcText, int32_t songLengthMs,
+                                int16_t loadedFlag);
+
 // Empties the header values and the line arrays.
 void ResetLyricDocument(LyricDocument& doc);
 

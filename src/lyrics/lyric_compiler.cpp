@@ -1,8 +1,8 @@
 #include "lyrics/lyric_compiler.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "lyrics/lyric_document.h"
@@ -50,17 +50,12 @@ class TimeSet {
   std::size_t count_ = 0;
 };
 
+// The header values met so far; the first value of each key wins.
 struct Header {
-  std::string values[4];  // title, artist, album, author
+  std::string* values;  // title, artist, album, author
   bool offsetTaken = false;
   int offsetMs = 0;
 };
-
-void AppendSevenDigits(std::string& out, long value) {
-  char buf[24];
-  int n = std::snprintf(buf, sizeof buf, "%07ld", value);
-  out.append(buf, static_cast<std::size_t>(n));
-}
 
 // One piece of a line split at "]": a tag (text after its first "["), or
 // lyric text in front of the tag.
@@ -68,7 +63,7 @@ void TakeTag(std::string_view tag, Header& header) {
   static constexpr std::string_view kKeys[4] = {"ti:", "ar:", "al:", "by:"};
   for (int k = 0; k < 4; ++k) {
     if (StartsWithNoCase(tag, kKeys[k])) {
-      if (header.values[k].empty()) header.values[k] = std::string(TrimSpaces(tag.substr(3)));
+      if (header.values[k].empty()) header.values[k] = TrimSpaces(tag.substr(3));
       return;
     }
   }
@@ -81,68 +76,190 @@ void TakeTag(std::string_view tag, Header& header) {
   }
 }
 
-}  // namespace
-
-std::string CompileLyrics(std::string_view text) {
-  std::string normalized = NormalizeLyricText(text);
-  if (normalized.empty()) return "";
-
-  Header header;
-  std::string records;
-  records.reserve(normalized.size() + normalized.size() / 2);
-  TimeSet times(normalized.size() / 10);
-  std::vector<std::size_t> closes;  // positions of the "]" of one line
-
-  std::string_view all = normalized;
-  std::size_t lineStart = 0;
-  while (lineStart <= all.size()) {
-    std::size_t lineEnd = all.find("\r\n", lineStart);
-    if (lineEnd == std::string_view::npos) lineEnd = all.size();
-    std::string_view line = all.substr(lineStart, lineEnd - lineStart);
-
-    closes.clear();
-    for (std::size_t i = 0; i < line.size(); i += CharSize(line, i)) {
-      if (line[i] == ']') closes.push_back(i);
-    }
-    std::size_t pieceEnd = line.size();
-    std::string_view lyric =
-        TrimSpaces(closes.empty() ? line : line.substr(closes.back() + 1));
-    for (std::size_t k = closes.size(); k-- > 0;) {
-      pieceEnd = closes[k];
-      std::size_t pieceStart = k == 0 ? 0 : closes[k - 1] + 1;
-      std::string_view piece = line.substr(pieceStart, pieceEnd - pieceStart);
-      std::size_t open = FindAsciiChar(piece, '[');
-      std::string_view tag = open == kNotFound ? piece : piece.substr(open + 1);
-      if (StartsWithNoCase(tag, "ti:") || StartsWithNoCase(tag, "ar:") ||
-          StartsWithNoCase(tag, "al:") || StartsWithNoCase(tag, "by:") ||
-          StartsWithNoCase(tag, "offset:")) {
-        TakeTag(tag, header);
-      } else if (open != kNotFound) {
-        // A piece without "[" is text behind a "]" inside a header value, no
-        // time tag: it must not become a line at 0 ms.
-        double t = TimeTagMs(tag);
-        if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
-          if (!records.empty()) records += "\r\n";
-          AppendSevenDigits(records, static_cast<long>(t));
-          records.append(lyric);
-        }
+// Compiles one normalised line (a piece of out.storage between two CR LF):
+// tags are taken from the last to the first, each time tag with the text
+// behind it, the header values into header.
+void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out, Header& header,
+                 TimeSet& times, std::vector<std::size_t>& closes) {
+  const std::string_view line = std::string_view(out.storage).substr(lineBegin, lineEnd - lineBegin);
+  closes.clear();
+  for (std::size_t i = FindAsciiChar(line, ']'); i != kNotFound; i = FindAsciiChar(line, ']', i + 1)) {
+    closes.push_back(i);
+  }
+  std::size_t pieceEnd = line.size();
+  std::string_view lyric = TrimSpaces(closes.empty() ? line : line.substr(closes.back() + 1));
+  for (std::size_t k = closes.size(); k-- > 0;) {
+    pieceEnd = closes[k];
+    std::size_t pieceStart = k == 0 ? 0 : closes[k - 1] + 1;
+    std::string_view piece = line.substr(pieceStart, pieceEnd - pieceStart);
+    std::size_t open = FindAsciiChar(piece, '[');
+    std::string_view tag = open == kNotFound ? piece : piece.substr(open + 1);
+    if (StartsWithNoCase(tag, "ti:") || StartsWithNoCase(tag, "ar:") ||
+        StartsWithNoCase(tag, "al:") || StartsWithNoCase(tag, "by:") ||
+        StartsWithNoCase(tag, "offset:")) {
+      TakeTag(tag, header);
+    } else if (open != kNotFound) {
+      // A piece without "[" is text behind a "]" inside a header value, no
+      // time tag: it must not become a line at 0 ms.
+      double t = TimeTagMs(tag);
+      if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
+        std::size_t begin = lyric.empty() ? 0 : static_cast<std::size_t>(lyric.data() - out.storage.data());
+        out.records.push_back({static_cast<int32_t>(t), begin, lyric.size()});
       }
-      if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
     }
-    if (lineEnd == all.size()) break;
+    if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
+  }
+}
+
+// Compiles the normalised lines that one text line gave: they lie in
+// out.storage from `begin` on, CR LF separated (cleaning may join a lone CR
+// and LF into one more line break).
+void CompileNormalisedLines(std::size_t begin, CompiledLyric& out, Header& header, TimeSet& times,
+                            std::vector<std::size_t>& closes) {
+  const std::size_t end = out.storage.size();
+  std::size_t lineStart = begin;
+  for (;;) {
+    std::size_t lineEnd = std::string_view(out.storage).substr(0, end).find("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = end;
+    CompileLine(lineStart, lineEnd, out, header, times, closes);
+    if (lineEnd == end) return;
     lineStart = lineEnd + 2;
   }
+}
 
-  if (records.empty()) return "";
+// The time of a canonical time tag at the start of s: [mm:ss], [mm:ss.xx] or
+// [mm:ss.xxx] with ss at most 59. Such a tag is what FindLyricTag matches
+// there, NormalizeTimeTag keeps it as it is, and its time is within
+// kMaxLyricTimeMs. Returns its length, or 0 when s does not begin with one.
+std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
+  auto digit = [&](std::size_t k) { return static_cast<unsigned>(s[k] - '0') <= 9; };
+  auto value = [&](std::size_t k) { return static_cast<int32_t>(s[k] - '0'); };
+  if (s.size() < 7 || s[0] != '[' || s[3] != ':' || !digit(1) || !digit(2) || !digit(4) || !digit(5) ||
+      s[4] > '5') {
+    return 0;
+  }
+  ms = (value(1) * 10 + value(2)) * 60000 + (value(4) * 10 + value(5)) * 1000;
+  if (s[6] == ']') return 7;
+  if (s[6] != '.' || s.size() < 10 || !digit(7) || !digit(8)) return 0;
+  if (s[9] == ']') {
+    ms += (value(7) * 10 + value(8)) * 10;
+    return 10;
+  }
+  if (s.size() < 11 || !digit(9) || s[10] != ']') return 0;
+  ms += value(7) * 100 + value(8) * 10 + value(9);
+  return 11;
+}
+
+// Bytes after which a line's text may need cleaning or hold a tag: 1 for tag
+// and note brackets, blanks and line breaks, 2 for the lead bytes of the
+// full-width blank and brackets.
+constexpr std::array<unsigned char, 256> MakeStopBytes() {
+  std::array<unsigned char, 256> b{};
+  for (unsigned char c : {'[', ']', '(', ')', ' ', '\r', '\n'}) b[c] = 1;
+  b[0xA1] = 2;
+  b[0xA3] = 2;
+  return b;
+}
+constexpr std::array<unsigned char, 256> kStopBytes = MakeStopBytes();
+
+// True when no byte of s (at a character start or not) is a mark that
+// cleaning acts on, nor begins a full-width blank or bracket. Looking at every
+// byte needs no character walk, so the loop has no branch.
+bool IsPlainText(std::string_view s) {
+  unsigned char seen = 0;
+  for (char c : s) seen |= kStopBytes[static_cast<unsigned char>(c)];
+  if (seen == 0) return true;
+  if (seen & 1) return false;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]), trail = static_cast<unsigned char>(s[i + 1]);
+    if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) return false;
+  }
+  return true;
+}
+
+// The usual line: canonical time tags, then plain text. Normalising keeps it
+// as it is but for the text's leading "~" run, and compiling gives each tag,
+// from the last to the first, a record of that text. False, with nothing
+// done, for any other line.
+bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times) {
+  constexpr std::size_t kMaxTags = 8;
+  int32_t ms[kMaxTags];
+  std::size_t tags = 0, pos = 0;
+  while (tags < kMaxTags) {
+    std::size_t length = CanonicalTimeTag(line.substr(pos), ms[tags]);
+    if (length == 0) break;
+    pos += length;
+    ++tags;
+  }
+  if (tags == 0) return false;
+  std::string_view text = line.substr(pos);
+  if (!IsPlainText(text)) return false;  // also when more tags follow
+  std::size_t tildes = 0;
+  while (tildes < text.size() && text[tildes] == '~') ++tildes;
+  text.remove_prefix(tildes);
+  const std::size_t begin = out.storage.size();
+  out.storage += text;
+  for (std::size_t k = tags; k-- > 0;) {
+    if (times.Insert(ms[k])) out.records.push_back({ms[k], begin, text.size()});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
+  for (std::string& value : out.header) value.clear();
+  out.offsetMs = 0;
+  out.records.clear();
+  out.storage.clear();
+  out.storage.reserve(text.size() + text.size() / 4 + 16);
+  Header header{out.header};
+  TimeSet times(text.size() / 10);
+  thread_local std::vector<std::size_t> closes;  // positions of the "]" of one line
+
+  // Each text line is compiled at once, as compiling the whole normalised
+  // text would compile the lines it gave: the usual line directly, any other
+  // normalised onto the end of storage and compiled there.
+  std::size_t lineStart = 0;
+  while (lineStart <= text.size()) {
+    std::size_t lineEnd = text.find("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    if (!CompileSimpleLine(line, out, times)) {
+      std::size_t outStart = out.storage.size();
+      NormalizeLyricLineInto(line, out.storage);
+      if (out.storage.size() > outStart) CompileNormalisedLines(outStart, out, header, times, closes);
+    }
+    if (lineEnd == text.size()) break;
+    lineStart = lineEnd + 2;
+  }
+  out.offsetMs = header.offsetMs;
+  if (out.records.empty()) {
+    for (std::string& value : out.header) value.clear();
+    out.offsetMs = 0;
+    return false;
+  }
+  return true;
+}
+
+std::string CompileLyrics(std::string_view text) {
+  thread_local CompiledLyric compiled;
+  if (!CompileLyricsInto(text, compiled)) return "";
+  std::size_t bytes = 64;
+  for (const std::string& v : compiled.header) bytes += v.size() + 2;
+  for (const CompiledRecord& r : compiled.records) bytes += r.textLength + 9;
   std::string out;
-  out.reserve(records.size() + 64);
-  for (const std::string& v : header.values) {
+  out.reserve(bytes);
+  for (const std::string& v : compiled.header) {
     out += v;
     out += "\r\n";
   }
-  AppendSevenDigits(out, static_cast<long>(header.offsetMs) + kCompiledOffsetBias);
-  out += "\r\n";
-  out += records;
+  AppendZeroPadded(out, static_cast<long>(compiled.offsetMs) + kCompiledOffsetBias, 7);
+  for (const CompiledRecord& r : compiled.records) {
+    out += "\r\n";
+    AppendZeroPadded(out, r.startMs, 7);
+    out += compiled.Text(r);
+  }
   return out;
 }
 

@@ -5,8 +5,11 @@
 // the order the tags were met.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace htonal {
 
@@ -14,5 +17,29 @@ inline constexpr int kCompiledOffsetBias = 2000000;
 
 // "" for a text without any valid time tag.
 std::string CompileLyrics(std::string_view text);
+
+// One record of the compiled lyric; its text is a piece of CompiledLyric::storage.
+struct CompiledRecord {
+  int32_t startMs = 0;
+  std::size_t textBegin = 0;
+  std::size_t textLength = 0;
+};
+
+// What CompileLyrics writes, kept as values, so that a lyric read from a file
+// is built without writing the compiled text and parsing it again.
+struct CompiledLyric {
+  std::string header[4];  // title, artist, album, author
+  int32_t offsetMs = 0;
+  std::vector<CompiledRecord> records;  // in the order the tags were met
+  std::string storage;                  // the records' texts (normalised) lie in it
+
+  std::string_view Text(const CompiledRecord& r) const {
+    return std::string_view(storage).substr(r.textBegin, r.textLength);
+  }
+};
+
+// Fills out (reusing its memory) with what CompileLyrics(text) writes; false,
+// with no records, when that is "".
+bool CompileLyricsInto(std::string_view text, CompiledLyric& out);
 
 }  // namespace htonal

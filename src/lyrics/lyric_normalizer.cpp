@@ -1,7 +1,7 @@
 #include "lyrics/lyric_normalizer.h"
 
 #include <array>
-#include <cstdio>
+#include <cstdint>
 
 #include "lyrics/lyric_document.h"
 #include "platform/gbk_text.h"
@@ -63,13 +63,14 @@ std::size_t MatchOffsetTag(std::string_view s, std::size_t i) {
 TagMatch MatchTagAt(std::string_view s, std::size_t i) {
   if (std::size_t end = MatchTimeTag(s, i)) return {TagKind::kTime, i, end};
   std::string_view at = s.substr(i);
-  for (std::string_view key : {"[ti:", "[ar:", "[al:", "[by:"}) {
+  static constexpr std::string_view kKeys[] = {"[ti:", "[ar:", "[al:", "[by:"};
+  for (std::string_view key : kKeys) {
     if (StartsWithNoCase(at, key)) {
       if (std::size_t end = MatchHeaderTag(s, i, key.size())) return {TagKind::kHeader, i, end};
       break;  // the keys exclude each other
     }
   }
-  if (StartsWithNoCase(at, "[offset:")) {
+  if (StartsWithNoCase(at, std::string_view("[offset:"))) {
     if (std::size_t end = MatchOffsetTag(s, i)) return {TagKind::kOffset, i, end};
   }
   return {};
@@ -222,7 +223,59 @@ void RemoveAdjacentNoteMarks(std::string& s) {
   s.resize(w);
 }
 
+// What a byte means to cleaning: kPlain needs nothing, kMark is an ASCII mark
+// that cleaning acts on, kLead begins a double-byte character, and kMarkLead
+// may begin a full-width blank or bracket.
+enum ByteClass : unsigned char { kPlain, kMark, kLead, kMarkLead };
+
+constexpr std::array<unsigned char, 256> MakeByteClasses() {
+  std::array<unsigned char, 256> c{};
+  for (int b = 0x80; b < 0x100; ++b) c[b] = kLead;
+  for (unsigned char m : {' ', '[', ']', '(', ')'}) c[m] = kMark;
+  c[0xA1] = kMarkLead;
+  c[0xA3] = kMarkLead;
+  return c;
+}
+constexpr std::array<unsigned char, 256> kByteClasses = MakeByteClasses();
+
+// "　" "（" "）"
+bool IsMarkPair(unsigned char lead, unsigned char trail) {
+  return lead == 0xA1 ? trail == 0xA1 : lead == 0xA3 && (trail == 0xA8 || trail == 0xA9);
+}
+
+// True when cleaning can only drop the segment's leading "~" run: no blank,
+// bracket, "(" or ")", and no full-width blank or bracket. Most lyric text is
+// like that, and it is then copied without the passes of the general case.
+bool IsPlainSegment(std::string_view s) {
+  // Byte by byte first, which needs no character walk: a segment without any
+  // such byte (or byte pair) anywhere is plain. Otherwise the walk decides.
+  const std::size_t size = s.size();
+  bool suspect = false;
+  for (std::size_t i = 0; i < size && !suspect; ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (kByteClasses[b] == kMark) suspect = true;
+    if (kByteClasses[b] == kMarkLead && i + 1 < size && IsMarkPair(b, static_cast<unsigned char>(s[i + 1]))) {
+      suspect = true;
+    }
+  }
+  if (!suspect) return true;
+  for (std::size_t i = 0; i < size; i += CharSize(s, i)) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (kByteClasses[b] == kMark) return false;
+    if (kByteClasses[b] == kMarkLead && i + 1 < size && IsMarkPair(b, static_cast<unsigned char>(s[i + 1]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void CleanSegmentInto(std::string_view segment, std::string& out) {
+  if (IsPlainSegment(segment)) {
+    std::size_t tildes = 0;
+    while (tildes < segment.size() && segment[tildes] == '~') ++tildes;
+    out.append(segment.substr(tildes));
+    return;
+  }
   thread_local std::string stripped, result;
   stripped.clear();
   result.clear();
@@ -249,16 +302,35 @@ void CleanSegmentInto(std::string_view segment, std::string& out) {
   out += result;
 }
 
-}  // namespace
-
-double TimeTagMs(std::string_view inner) {
-  auto f = TimeFields(inner);
-  return LeadingValue(f[0]) * 60000 + LeadingValue(f[1]) * 1000 + FractionMs(f[2]);
+// A tag already in its canonical form of two-digit fields: [mm:ss],
+// [mm:ss.xx] or [mm:ss.xxx] with ss at most 59, as most tags are.
+bool IsCanonicalTimeTag(std::string_view tag) {
+  if (tag.size() != 7 && tag.size() != 10 && tag.size() != 11) return false;
+  if (tag[0] != '[' || tag[3] != ':' || tag.back() != ']') return false;
+  if (!IsDigit(tag[1]) || !IsDigit(tag[2]) || !IsDigit(tag[4]) || !IsDigit(tag[5]) || tag[4] > '5') {
+    return false;
+  }
+  if (tag.size() == 7) return true;
+  if (tag[6] != '.') return false;
+  for (std::size_t i = 7; i + 1 < tag.size(); ++i) {
+    if (!IsDigit(tag[i])) return false;
+  }
+  return true;
 }
 
+// Reads digits from i on; false when there are none or more than nine.
+bool ReadDigits(std::string_view s, std::size_t& i, int64_t& value, std::size_t& count) {
+  std::size_t start = i;
+  value = 0;
+  while (i < s.size() && IsDigit(s[i]) && i - start < 10) value = value * 10 + (s[i++] - '0');
+  count = i - start;
+  return count > 0 && count < 10;
+}
+
+}  // namespace
+
 TagMatch FindLyricTag(std::string_view s, std::size_t from) {
-  for (std::size_t i = from; i < s.size(); i += CharSize(s, i)) {
-    if (s[i] != '[') continue;
+  for (std::size_t i = FindAsciiChar(s, '[', from); i != kNotFound; i = FindAsciiChar(s, '[', i + 1)) {
     TagMatch m = MatchTagAt(s, i);
     if (m.kind != TagKind::kNone) return m;
   }
@@ -266,34 +338,111 @@ TagMatch FindLyricTag(std::string_view s, std::size_t from) {
 }
 
 std::string NormalizeTimeTag(std::string_view tag) {
-  if (tag.size() < 2) return "";
+  std::string out;
+  AppendNormalizedTimeTag(tag, out);
+  return out;
+}
+
+double TimeTagMs(std::string_view inner) {
+  // The canonical "mm:ss.xx" first, then digits ":" digits, optionally "." and one to three digits: the fields are
+  // whole numbers, so the sum below is exactly what the general reading gives.
+  auto digit = [&](std::size_t k) { return inner[k] - '0'; };
+  if (inner.size() == 8 && inner[2] == ':' && inner[5] == '.' && IsDigit(inner[0]) && IsDigit(inner[1]) &&
+      IsDigit(inner[3]) && IsDigit(inner[4]) && IsDigit(inner[6]) && IsDigit(inner[7])) {
+    return static_cast<double>((digit(0) * 10 + digit(1)) * 60000 + (digit(3) * 10 + digit(4)) * 1000 +
+                               (digit(6) * 10 + digit(7)) * 10);
+  }
+  std::size_t i = 0, count = 0;
+  int64_t minutes = 0, seconds = 0, fraction = 0;
+  if (ReadDigits(inner, i, minutes, count) && i < inner.size() && inner[i] == ':' &&
+      ReadDigits(inner, ++i, seconds, count)) {
+    if (i == inner.size()) return static_cast<double>(minutes * 60000 + seconds * 1000);
+    if (inner[i] == '.' && ReadDigits(inner, ++i, fraction, count) && count <= 3 && i == inner.size()) {
+      for (; count < 3; ++count) fraction *= 10;
+      return static_cast<double>(minutes * 60000 + seconds * 1000 + fraction);
+    }
+  }
+  auto f = TimeFields(inner);
+  return LeadingValue(f[0]) * 60000 + LeadingValue(f[1]) * 1000 + FractionMs(f[2]);
+}
+
+bool AppendNormalizedTimeTag(std::string_view tag, std::string& out) {
+  if (IsCanonicalTimeTag(tag)) {
+    out += tag;
+    return true;
+  }
+  if (tag.size() < 2) return false;
   std::string_view inner = tag.substr(1, tag.size() - 2);
   auto f = TimeFields(inner);
   double minutes = LeadingValue(f[0]);
   double seconds = LeadingValue(f[1]);
   double ms = FractionMs(f[2]);
-  if (seconds > 59 || seconds < 0 || minutes < 0) return "";
-  if (minutes * 60000 + seconds * 1000 + ms > kMaxLyricTimeMs) return "";
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "[%02d:%02d", static_cast<int>(minutes), static_cast<int>(seconds));
-  std::string out(buf, n);
+  if (seconds > 59 || seconds < 0 || minutes < 0) return false;
+  if (minutes * 60000 + seconds * 1000 + ms > kMaxLyricTimeMs) return false;
+  out += '[';
+  AppendZeroPadded(out, static_cast<int>(minutes), 2);
+  out += ':';
+  AppendZeroPadded(out, static_cast<int>(seconds), 2);
   if (FindAsciiChar(inner, '.') != kNotFound) {
     int msInt = static_cast<int>(ms);
+    out += '.';
     if (f[2].size() <= 2) {
-      n = std::snprintf(buf, sizeof buf, ".%02d", msInt / 10);
+      AppendZeroPadded(out, msInt / 10, 2);
     } else {
-      n = std::snprintf(buf, sizeof buf, ".%03d", msInt);
+      AppendZeroPadded(out, msInt, 3);
     }
-    out.append(buf, n);
   }
   out += ']';
-  return out;
+  return true;
+}
+
+void AppendZeroPadded(std::string& out, long value, int width) {
+  // What "%0*ld" prints: the sign first, then zeros up to the width.
+  char digits[24];
+  int n = 0;
+  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    out += '-';
+    --width;
+  }
+  if (n < width) out.append(static_cast<std::size_t>(width - n), '0');
+  while (n > 0) out += digits[--n];
 }
 
 std::string CleanLyricSegment(std::string_view segment) {
   std::string out;
   CleanSegmentInto(segment, out);
   return out;
+}
+
+void NormalizeLyricLineInto(std::string_view line, std::string& out) {
+  std::string_view rest = line;
+  bool afterTime = false;
+  for (;;) {
+    TagMatch tag = FindLyricTag(rest);
+    if (tag.kind == TagKind::kNone) {
+      if (afterTime) CleanSegmentInto(rest, out);
+      return;
+    }
+    if (afterTime) {
+      std::size_t before = out.size();
+      CleanSegmentInto(rest.substr(0, tag.begin), out);
+      // A blank keeps the mark that the time tag had its own empty text.
+      if (out.size() == before && tag.begin > 0) out += ' ';
+    }
+    std::string_view tagText = rest.substr(tag.begin, tag.end - tag.begin);
+    if (tag.kind == TagKind::kTime) {
+      afterTime = AppendNormalizedTimeTag(tagText, out);
+    } else {
+      out += tagText;
+      afterTime = false;
+    }
+    rest.remove_prefix(tag.end);
+  }
 }
 
 std::string NormalizeLyricText(std::string_view text) {
@@ -303,35 +452,10 @@ std::string NormalizeLyricText(std::string_view text) {
   while (lineStart <= text.size()) {
     std::size_t lineEnd = text.find("\r\n", lineStart);
     if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    std::string_view rest = text.substr(lineStart, lineEnd - lineStart);
-
     std::size_t mark = result.size();
     if (!result.empty()) result += "\r\n";
     std::size_t outStart = result.size();
-    bool afterTime = false;
-    for (;;) {
-      TagMatch tag = FindLyricTag(rest);
-      if (tag.kind == TagKind::kNone) {
-        if (afterTime) CleanSegmentInto(rest, result);
-        break;
-      }
-      if (afterTime) {
-        std::size_t before = result.size();
-        CleanSegmentInto(rest.substr(0, tag.begin), result);
-        // A blank keeps the mark that the time tag had its own empty text.
-        if (result.size() == before && tag.begin > 0) result += ' ';
-      }
-      std::string_view tagText = rest.substr(tag.begin, tag.end - tag.begin);
-      if (tag.kind == TagKind::kTime) {
-        std::string t = NormalizeTimeTag(tagText);
-        result += t;
-        afterTime = !t.empty();
-      } else {
-        result += tagText;
-        afterTime = false;
-      }
-      rest.remove_prefix(tag.end);
-    }
+    NormalizeLyricLineInto(text.substr(lineStart, lineEnd - lineStart), result);
     if (result.size() == outStart) result.resize(mark);
     if (lineEnd == text.size()) break;
     lineStart = lineEnd + 2;

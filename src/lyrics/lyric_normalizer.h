@@ -13,12 +13,22 @@ namespace htonal {
 // "" when its seconds exceed 59 or its time exceeds 9000000 ms.
 std::string NormalizeTimeTag(std::string_view tag);
 
+// NormalizeTimeTag appended to out; false (nothing appended) when it gives "".
+bool AppendNormalizedTimeTag(std::string_view tag, std::string& out);
+
+// value as "%0*ld" prints it with the given width.
+void AppendZeroPadded(std::string& out, long value, int width);
+
 // The text between two tags cleaned: blanks, brackets, "~" and annotations.
 std::string CleanLyricSegment(std::string_view segment);
 
 // Every line (CR LF separated) reduced to its well-formed tags and the cleaned
 // lyric text behind time tags; lines left empty are dropped.
 std::string NormalizeLyricText(std::string_view text);
+
+// One line (without its CR LF) reduced as NormalizeLyricText reduces it,
+// appended to out.
+void NormalizeLyricLineInto(std::string_view line, std::string& out);
 
 enum class TagKind { kNone, kTime, kHeader, kOffset };
 

@@ -1,22 +1,44 @@
 #include "platform/gbk_text.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace htonal {
 
 std::size_t FindAsciiChar(std::string_view s, char c, std::size_t from) {
-  for (std::size_t i = from; i < s.size(); i += CharSize(s, i)) {
-    if (s[i] == c) return i;
+  if (IsLeadByte(c)) {
+    for (std::size_t i = from; i < s.size(); i += CharSize(s, i)) {
+      if (s[i] == c) return i;
+    }
+    return kNotFound;
+  }
+  // Each check looks back no further than the byte found before, so the
+  // search stays linear.
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const void* hit = std::memchr(s.data() + i, c, s.size() - i);
+    if (hit == nullptr) return kNotFound;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    if (IsCharStart(s, from, i)) return i;
   }
   return kNotFound;
 }
 
 std::size_t FindLastAsciiChar(std::string_view s, char c) {
-  std::size_t found = kNotFound;
-  for (std::size_t i = 0; i < s.size(); i += CharSize(s, i)) {
-    if (s[i] == c) found = i;
+  if (IsLeadByte(c)) {
+    std::size_t found = kNotFound;
+    for (std::size_t i = 0; i < s.size(); i += CharSize(s, i)) {
+      if (s[i] == c) found = i;
+    }
+    return found;
   }
-  return found;
+  for (std::size_t end = s.size(); end > 0;) {
+    const void* hit = memrchr(s.data(), c, end);
+    if (hit == nullptr) return kNotFound;
+    const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    if (IsCharStart(s, 0, i)) return i;
+    end = i;
+  }
+  return kNotFound;
 }
 
 std::size_t FindText(std::string_view s, std::string_view needle, std::size_t from) {
@@ -74,6 +96,9 @@ std::string_view TrimLeadingSpaces(std::string_view s) {
 
 std::string_view TrimSpaces(std::string_view s) {
   s = TrimLeadingSpaces(s);
+  // Whatever character the last byte belongs to, a last byte that is no
+  // blank keeps the end: only a text ending in a blank needs the walk.
+  if (s.empty() || s.back() != ' ') return s;
   // Walk forward: in a broken text a lead byte followed by a blank is one
   // character, and cutting that blank would split it.
   std::size_t end = 0;

@@ -21,6 +21,18 @@ inline std::size_t CharSize(std::string_view s, std::size_t i) {
   return IsLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
 }
 
+// True when byte q of s begins a character of a walk that begins at `from`
+// (from <= q < s.size()). A byte below 0x80 always ends a character (it is
+// a character or a second byte), so only the run of bytes >= 0x80 right in
+// front of q decides: q begins a character when that run is even. This lets
+// a search find a byte by memchr and check it, instead of walking every
+// character, where each step waits for the byte that decides it.
+inline bool IsCharStart(std::string_view s, std::size_t from, std::size_t q) {
+  std::size_t j = q;
+  while (j > from && IsLeadByte(s[j - 1])) --j;
+  return (q - j) % 2 == 0;
+}
+
 // First position >= from where the single-byte character c stands.
 std::size_t FindAsciiChar(std::string_view s, char c, std::size_t from = 0);
 // Last position where the single-byte character c stands, or kNotFound.

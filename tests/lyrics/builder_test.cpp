@@ -53,6 +53,68 @@ TEST(BuildLyricDocument, ForeignCompiledTextIsKeptInRange) {
   EXPECT_EQ(doc.Text(4).displayText, "late");
 }
 
+void ExpectSameDocument(const LyricDocument& a, const LyricDocument& b, std::string_view what) {
+  EXPECT_EQ(a.title, b.title) << what;
+  EXPECT_EQ(a.artist, b.artist) << what;
+  EXPECT_EQ(a.album, b.album) << what;
+  EXPECT_EQ(a.author, b.author) << what;
+  EXPECT_EQ(a.offsetMs, b.offsetMs) << what;
+  EXPECT_EQ(a.lastLine, b.lastLine) << what;
+  EXPECT_EQ(a.allDisplayText, b.allDisplayText) << what;
+  EXPECT_EQ(a.longestDisplay, b.longestDisplay) << what;
+  EXPECT_EQ(a.loaded, b.loaded) << what;
+  ASSERT_EQ(a.lines.size(), b.lines.size()) << what;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    EXPECT_EQ(a.lines[i].startMs, b.lines[i].startMs) << what << " line " << i;
+    EXPECT_EQ(a.lines[i].textIndex, b.lines[i].textIndex) << what << " line " << i;
+  }
+  ASSERT_EQ(a.texts.size(), b.texts.size()) << what;
+  for (std::size_t i = 0; i < a.texts.size(); ++i) {
+    EXPECT_EQ(a.texts[i].headLength, b.texts[i].headLength) << what << " text " << i;
+    EXPECT_EQ(a.texts[i].tailLength, b.texts[i].tailLength) << what << " text " << i;
+    EXPECT_EQ(a.texts[i].timedBody, b.texts[i].timedBody) << what << " text " << i;
+    EXPECT_EQ(a.texts[i].displayText, b.texts[i].displayText) << what << " text " << i;
+    EXPECT_TRUE(a.texts[i].units == b.texts[i].units) << what << " text " << i;
+  }
+}
+
+// Lines of the usual form (canonical tags, then plain text) and of every
+// other form, mixed: the direct build must give what compiling and building give.
+TEST(BuildLyricDocumentFromText, GivesTheDocumentOfTheCompiledText) {
+  const char* const texts[] = {
+      "[ti:T][offset:500]\r\n[00:09.00]C\r\n[00:01.00][00:05.00]A我\r\n",
+      "[00:01.00]我爱~你，啊\r\n[00:02]~~前面的波浪\r\n[00:03.456][00:01.00]又一行\r\n",
+      "[00:01.00](男)我爱你(合)\r\n[00:02.00]a  b\r\n[00:03.00]（全角）　空白\r\n[1:2.5]短的标签",
+      "[00:04.00]a\rb\nc\r\n[00:05.00]x[\ny\r\n[00:06.00][00:06.00]重复的时间\r\n",
+      "[00:12]34]\r\n[00:59.99]z\r\n[00:60.00]不是时间\r\n[ar:A]b]\r\n[00:07.00]",
+      "[00:01.00]\x81]\x83~乚儈\r\n[00:02.00]结尾的半个字\x81",
+      "[00:03.00]c\r\n[00:01.00]a\r\n[00:02.00]b\r\n[00:01.00]again\r\n[02:00.005]later",
+      "no tags at all",
+      "",
+  };
+  LyricDocument reused;
+  for (const char* utf8 : texts) {
+    const std::string text = G(utf8);
+    LyricDocument viaText;
+    BuildLyricDocument(viaText, CompileLyrics(text), 60000, 1);
+    LyricDocument direct;
+    BuildLyricDocumentFromText(direct, text, 60000, 1);
+    ExpectSameDocument(direct, viaText, utf8);
+    if (viaText.lastLine == 0) continue;
+    BuildLyricDocumentFromText(reused, text, 60000, 1);  // over the document of the text before
+    ExpectSameDocument(reused, viaText, utf8);
+  }
+}
+
+TEST(BuildLyricDocumentFromText, TextWithoutRecordsLeavesTheDocument) {
+  LyricDocument doc = Build("[00:01]x");
+  BuildLyricDocumentFromText(doc, "", 1000, 1);
+  BuildLyricDocumentFromText(doc, "[ti:only a header]", 1000, 1);
+  EXPECT_EQ(doc.lastLine, 2);
+  EXPECT_EQ(doc.Text(2).displayText, "x");
+  EXPECT_EQ(doc.title, "");
+}
+
 TEST(ClearLyricState, ForgetsEverything) {
   LyricState s;
   s.document = Build("[00:01]x");

@@ -27,6 +27,22 @@ TEST(NormalizeTimeTag, CanonicalForms) {
   for (const auto& c : cases) EXPECT_EQ(NormalizeTimeTag(c.input), c.output) << c.input;
 }
 
+TEST(AppendZeroPadded, PrintsAsPrintfDoes) {
+  struct Padded {
+    long value;
+    int width;
+    const char* text;
+  };
+  const Padded cases[] = {{0, 2, "00"},   {5, 2, "05"},   {59, 2, "59"},        {150, 2, "150"},
+                          {-5, 2, "-5"},  {-5, 3, "-05"}, {-99, 3, "-99"},      {7, 7, "0000007"},
+                          {2000000, 7, "2000000"},        {12345678, 7, "12345678"}, {-1, 7, "-000001"}};
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendZeroPadded(out, c.value, c.width);
+    EXPECT_EQ(out, std::string("x") + c.text) << c.value << " " << c.width;
+  }
+}
+
 TEST(CleanLyricSegment, BlanksBracketsAndNotes) {
   const Case cases[] = {
       {"(男)我爱~你,(笑)啊", "(男)我爱~你,(笑)啊"},
