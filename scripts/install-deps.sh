@@ -10,7 +10,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   gstreamer1.0-libav timgm6mb-soundfont ffmpeg
-  qt6-base-dev
+  qt6-base-dev libgl-dev
+  fonts-arphic-uming fonts-wqy-microhei xvfb xauth
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and plays the built-in demo song with its lyric in the
-# terminal player (keys: space pause, arrows seek and volume, [ ] lyric offset, q quit).
+# player's window (the lyric shows as a tip under the window's lyric icon).
+# Without a display the window runs on a virtual one (xvfb-run); Ctrl+C ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -9,4 +10,8 @@ if [ -z "${HTONAL_AUDIO_SINK:-}" ] && ! ls /dev/snd/pcm* >/dev/null 2>&1 && [ -z
   echo "No sound output found: playing silently in real time (HTONAL_AUDIO_SINK=null)."
   export HTONAL_AUDIO_SINK=null
 fi
-exec build/src/htonal-term demo/demo.mid
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running the window on a virtual display (xvfb-run); Ctrl+C ends it."
+  exec xvfb-run -a build/src/htonal demo/demo.mid
+fi
+exec build/src/htonal demo/demo.mid

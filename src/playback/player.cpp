@@ -352,6 +352,41 @@ void Player::SeekToBar(int32_t bar) {
   if (state.open) view_.StartPositionTimer();
 }
 
+bool Player::BeginThumbDrag() {
+  if (!state.open) return false;
+  view_.StopPositionTimer();
+  if (state.playState == kStatePlaying) Send("Pause AudioMCI");
+  dragging_ = true;
+  dragMoved_ = false;
+  return true;
+}
+
+void Player::DragThumbTo(int32_t bar) {
+  if (!dragging_) return;
+  bar = std::clamp(bar, state.startMark, state.endMark);
+  if (bar != state.barPosition) dragMoved_ = true;
+  MoveTo(bar);
+  // The tooltip mode has no place to follow a drag; its window clears the tip.
+  if (hooks_.LyricDisplay().mode != kModeTooltip) ShowLyricAt(TimeFromBar(bar, state.lengthMs));
+}
+
+void Player::EndThumbDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  const int16_t openCounter = state.openCounter;
+  int32_t position = TimeFromBar(state.barPosition, state.lengthMs);
+  if (dragMoved_) {
+    Seek(position);
+    AfterMouseSeek();
+  } else if (state.playState == kStatePlaying) {
+    Send("Play AudioMCI");
+  }
+  // The end-mark rule may have moved on to another song, which runs its own timer.
+  if (!state.open || state.openCounter != openCounter) return;
+  ShowLyricAt(position);
+  view_.StartPositionTimer();
+}
+
 void Player::ReorderKey() {
   if (FindAsciiChar(state.songKey, '-') != kNotFound) state.songKey = ReorderSongKey(state.songKey);
 }

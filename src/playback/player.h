@@ -116,6 +116,15 @@ class Player {
   void SetEndMark(int32_t clickBar);
   // A seek by the mouse to a bar value (kept within the marks), with the end-mark rule.
   void SeekToBar(int32_t bar);
+  // Dragging the thumb: the timer stops and a playing song pauses (it stays
+  // "playing" for the end-mark rule); the thumb and time follow the bar
+  // (kept within the marks), and the lyric too except in the tooltip mode;
+  // on release a moved thumb seeks with the end-mark rule, an unmoved one
+  // lets a playing song resume. False when no song is open.
+  bool BeginThumbDrag();
+  void DragThumbTo(int32_t bar);
+  void EndThumbDrag();
+  bool thumbDragging() const { return dragging_; }
   // The file-name order setting changed.
   void ReorderKey();
 
@@ -143,6 +152,9 @@ class Player {
   void SendChannel();
   void ResetState();
   void AfterMouseSeek();  // the end-mark rule after a seek by the mouse
+
+  bool dragging_ = false;
+  bool dragMoved_ = false;
 
   MciDevice& device_;
   PlayerView& view_;

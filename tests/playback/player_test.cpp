@@ -289,5 +289,80 @@ TEST_F(PlayerTest, OpenCounterWrapsAfterAThousand) {
   EXPECT_EQ(player_.state.openCounter, 1);
 }
 
+// Thumb drags: what the device hears from grab to release, by start state and where the thumb ends.
+TEST_F(PlayerTest, ThumbDragFollowsTheEndMarkRule) {
+  struct Case {
+    const char* name;
+    bool pauseFirst;
+    std::vector<int32_t> moves;
+    Commands expected;
+    PlayState after;
+    int32_t bar;
+  };
+  const Case cases[] = {
+      {"playing, moved", false, {100, 120}, {"Pause AudioMCI", "Seek AudioMCI To 91520", "Play AudioMCI"},
+       kStatePlaying, 120},
+      {"playing, not moved", false, {}, {"Pause AudioMCI", "Play AudioMCI"}, kStatePlaying, 0},
+      {"playing, moved back to the start", false, {50, 0}, {"Pause AudioMCI", "Seek AudioMCI To 0", "Play AudioMCI"},
+       kStatePlaying, 0},
+      {"paused, moved", true, {60}, {"Seek AudioMCI To 45760"}, kStatePaused, 60},
+      {"paused, not moved", true, {}, {}, kStatePaused, 0},
+      {"playing, dragged past the end", false, {999},
+       {"Pause AudioMCI", "Seek AudioMCI To 183040", "Pause AudioMCI"}, kStateFinished, 240},
+      {"paused, dragged to the end", true, {240}, {"Seek AudioMCI To 183040", "Pause AudioMCI"}, kStateFinished, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player_.CloseSong(false);
+    OpenPlaying();
+    if (c.pauseFirst) player_.TogglePause();
+    device_.Take();
+    ASSERT_TRUE(player_.BeginThumbDrag());
+    EXPECT_FALSE(view_.timer);
+    for (int32_t bar : c.moves) player_.DragThumbTo(bar);
+    EXPECT_EQ(view_.thumb, c.bar);
+    player_.EndThumbDrag();
+    EXPECT_EQ(device_.Take(), c.expected);
+    EXPECT_EQ(player_.state.playState, c.after);
+    EXPECT_EQ(player_.state.barPosition, c.bar);
+    EXPECT_TRUE(view_.timer);
+  }
+}
+
+TEST_F(PlayerTest, ThumbDragStaysWithinTheMarksAndNeedsASong) {
+  EXPECT_FALSE(player_.BeginThumbDrag());
+  player_.DragThumbTo(50);
+  player_.EndThumbDrag();
+  EXPECT_TRUE(device_.Take().empty());
+  OpenPlaying();
+  player_.TogglePartialPlay();
+  player_.SetEndMark(200);
+  player_.SetStartMark(40);
+  device_.Take();
+  ASSERT_TRUE(player_.BeginThumbDrag());
+  player_.DragThumbTo(10);
+  EXPECT_EQ(view_.thumb, 40);
+  player_.DragThumbTo(230);
+  EXPECT_EQ(view_.thumb, 200);
+  EXPECT_EQ(view_.timeText, TimeText(TimeFromBar(200, 183040), 183040));
+  player_.EndThumbDrag();  // on the end mark: finished
+  EXPECT_EQ(player_.state.playState, kStateFinished);
+}
+
+TEST_F(PlayerTest, ThumbDragAtTheEndWithListPlayMovesOn) {
+  std::string second = ProgramPath(dir_.Write("second.mp3", "x"));
+  playlist_.AddToFront(second);
+  playlist_.AddToFront(song_);
+  player_.state.mode.listPlay = true;
+  player_.PlayEntry(1);
+  device_.Take();
+  ASSERT_TRUE(player_.BeginThumbDrag());
+  player_.DragThumbTo(240);
+  player_.EndThumbDrag();
+  EXPECT_EQ(playlist_.currentIndex, 2);
+  EXPECT_EQ(player_.state.playState, kStatePlaying);
+  EXPECT_EQ(player_.state.barPosition, 0);
+}
+
 }  // namespace
 }  // namespace htonal

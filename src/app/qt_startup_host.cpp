@@ -1,0 +1,29 @@
+#include "app/qt_startup_host.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/app_context.h"
+#include "app/quit_on_signal.h"
+#include "mainwin/main_window.h"
+#include "platform/mci_gstreamer.h"
+
+namespace htonal {
+
+int QtSettingsEnvironment::PrimaryScreenWidth() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 0;
+}
+
+int QtStartupHost::RunMainWindow(const StartRequest& request, const AppPaths& paths) {
+  AppContext context(paths, CreateAudioDevice());
+  QtSettingsEnvironment environment;
+  MainWindow window(context, environment, request.filePath);
+  instance_.Listen([&window](const std::string& path) { window.ReceiveHandOver(path); });
+  // A session's end (SIGTERM, SIGINT) closes the window as its close box does.
+  QuitOnSignal closeOnSignal([&window] { window.close(); });
+  window.show();
+  return app_.exec();
+}
+
+}  // namespace htonal
