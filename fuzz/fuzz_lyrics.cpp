@@ -83,14 +83,17 @@ class CheckingView : public LyricView {
   unsigned sum_ = 0;
 };
 
+// Taken as int, so that the lower bound is checked whatever the field's type.
+bool IsUnitField(int32_t value) { return value >= 0 && value <= kMaxUnitField; }
+
 void CheckLineText(const LineText& t) {
   CHECK(t.units.size() == t.timedBody.size());
   CHECK(t.headLength >= 0 && t.tailLength >= 0);
   CHECK(static_cast<std::size_t>(t.headLength) + static_cast<std::size_t>(t.tailLength) <=
         t.displayText.size());
   for (const UnitRecord& u : t.units) {
-    CHECK(u.byteStart >= 0 && u.byteStart <= kMaxUnitField);
-    CHECK(u.unitStart >= 0 && u.unitStart <= kMaxUnitField);
+    CHECK(IsUnitField(u.byteStart));
+    CHECK(IsUnitField(u.unitStart));
     CHECK(u.charBytes == 1 || u.charBytes == 2);
     CHECK(u.charUnits >= u.charBytes);
   }

@@ -1,7 +1,11 @@
 #include "lyrics/line_analysis.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/gbk_text.h"
 
@@ -39,6 +43,128 @@ std::string_view HeadNoteText(std::string_view inner) {
   return inner.substr(0, keep);
 }
 
+// Where the analysis of a body writes: into buffers sized for the most the
+// body can give, as every character is shown at most once and timed at most once.
+struct BodyOut {
+  char* shown;
+  char* timed;
+  UnitRecord* units;
+};
+
+// A position for a unit record; only a body longer than kMaxUnitField bytes
+// can reach beyond it, so shorter bodies skip the clamp.
+template <bool kClamp>
+uint8_t UnitField(int32_t pos) {
+  return static_cast<uint8_t>(kClamp ? std::min(pos, kMaxUnitField) : pos);
+}
+
+// The units of one timed character of n bytes (at p) and the "~" run behind it.
+template <bool kClamp>
+void WriteTimed(const char* p, std::size_t n, std::size_t tildes, int32_t bytePos, int32_t unitPos,
+                BodyOut& out) {
+  const UnitRecord record{UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos), static_cast<uint8_t>(n),
+                          static_cast<int32_t>(n + tildes)};
+  out.units[0] = record;
+  out.units[n - 1] = record;
+  out.timed[0] = p[0];
+  out.timed[n - 1] = p[n - 1];
+  for (std::size_t k = n; k < n + tildes; ++k) {
+    out.units[k] = record;
+    out.timed[k] = '~';
+  }
+  out.units += n + tildes;
+  out.timed += n + tildes;
+}
+
+// Where the analysis of a body stands.
+struct BodyPos {
+  std::size_t i = 0;    // byte of the text
+  int32_t bytePos = 0;  // byte of the shown body
+  int32_t unitPos = 0;  // time unit
+};
+
+// One character of any kind, or a middle note: middle notes and untimed
+// characters are shown without units, every other character is shown and
+// timed, and the "~" behind a character are timed only.
+template <bool kClamp>
+void AnalyseStep(std::string_view text, BodyPos& at, BodyOut& out) {
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  const std::size_t i = at.i;
+  const char c = p[i];
+  if (c == '(') {
+    // A middle note: shown whole, no units. An unclosed one runs to the end.
+    std::size_t close = FindAsciiChar(text, ')', i + 1);
+    std::size_t end = close == kNotFound ? size : close + 1;
+    std::memcpy(out.shown, p + i, end - i);
+    out.shown += end - i;
+    at.bytePos += static_cast<int32_t>(end - i);
+    at.i = end;
+    return;
+  }
+  const std::size_t n = IsLeadByte(c) && i + 1 < size ? 2 : 1;
+  out.shown[0] = c;
+  out.shown[n - 1] = p[i + n - 1];
+  out.shown += n;
+  const std::size_t tildes = TildeRun(text, i + n);
+  const bool untimed = n == 1 ? IsHalfWidthUntimed(c) : IsFullWidthUntimed(c, p[i + 1]);
+  if (!untimed) {
+    WriteTimed<kClamp>(p + i, n, tildes, at.bytePos, at.unitPos, out);
+    at.unitPos += static_cast<int32_t>(n + tildes);
+  }
+  at.bytePos += static_cast<int32_t>(n);
+  at.i = i + n + tildes;
+}
+
+// True for the lead bytes of "，" "。" "？" "！", which may be untimed.
+bool MayBeUntimedLead(char c) {
+  const unsigned char l = static_cast<unsigned char>(c);
+  return l == 0xA1 || l == 0xA3;
+}
+
+// Writes the two units of a double-byte character without "~". On a
+// little-endian machine the record is made and stored as one 64-bit value,
+// which the compiler does not manage for the four fields by itself.
+void WriteDoubleByteUnits(uint8_t byteStart, uint8_t unitStart, UnitRecord* units) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(UnitRecord, byteStart) == 0 && offsetof(UnitRecord, unitStart) == 1 &&
+                  offsetof(UnitRecord, charBytes) == 2 && offsetof(UnitRecord, charUnits) == 4);
+    const uint64_t bits = byteStart | static_cast<uint64_t>(unitStart) << 8 | uint64_t{2} << 16 | uint64_t{2} << 32;
+    static_assert(std::is_trivially_copyable_v<UnitRecord>);
+    std::memcpy(static_cast<void*>(units), &bits, sizeof bits);
+    std::memcpy(static_cast<void*>(units + 1), &bits, sizeof bits);
+  } else {
+    units[0] = UnitRecord{byteStart, unitStart, 2, 2};
+    units[1] = units[0];
+  }
+}
+
+// The body between the head and tail notes. Most of it is double-byte
+// characters, timed, without a "~" behind them: those take a short path,
+// anything else the full step.
+template <bool kClamp>
+void AnalyseBody(std::string_view text, BodyOut& out) {
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  BodyPos at;
+  while (at.i < size) {
+    const std::size_t i = at.i;
+    if (i + 2 < size && IsLeadByte(p[i]) && !MayBeUntimedLead(p[i]) && p[i + 2] != '~') {
+      WriteDoubleByteUnits(UnitField<kClamp>(at.bytePos), UnitField<kClamp>(at.unitPos), out.units);
+      out.units += 2;
+      std::memcpy(out.shown, p + i, 2);
+      std::memcpy(out.timed, p + i, 2);
+      out.shown += 2;
+      out.timed += 2;
+      at.bytePos += 2;
+      at.unitPos += 2;
+      at.i = i + 2;
+      continue;
+    }
+    AnalyseStep<kClamp>(text, at, out);
+  }
+}
+
 }  // namespace
 
 LineText AnalyseLyricLine(std::string_view text) {
@@ -69,65 +195,22 @@ void AnalyseLyricLineInto(std::string_view text, LineText& line) {
     }
   }
 
-  // Written through pointers into buffers sized for the most the text can
-  // give: every character is shown at most once and timed at most once.
   // Resizing without clearing first fills only what the last use lacked.
   shown.resize(headLength + text.size() + tail.size());
   line.timedBody.resize(text.size());
   line.units.resize(text.size());
-  char* shownOut = shown.data() + headLength;
-  char* timedOut = line.timedBody.data();
-  UnitRecord* unitOut = line.units.data();
-  const char* p = text.data();
-  const std::size_t size = text.size();
-  int32_t bytePos = 0, unitPos = 0;
-  std::size_t i = 0;
-  while (i < size) {
-    const char c = p[i];
-    const std::size_t n = IsLeadByte(c) && i + 1 < size ? 2 : 1;
-    if (n == 1 && c == '(') {
-      // A middle note: shown whole, no units. An unclosed one runs to the end.
-      std::size_t close = FindAsciiChar(text, ')', i + 1);
-      std::size_t end = close == kNotFound ? size : close + 1;
-      std::memcpy(shownOut, p + i, end - i);
-      shownOut += end - i;
-      bytePos += static_cast<int32_t>(end - i);
-      i = end;
-      continue;
-    }
-    shownOut[0] = c;
-    shownOut[n - 1] = p[i + n - 1];
-    shownOut += n;
-    const bool untimed = n == 1 ? IsHalfWidthUntimed(c) : IsFullWidthUntimed(c, p[i + 1]);
-    if (untimed) {
-      bytePos += static_cast<int32_t>(n);
-      i += n;
-      i += TildeRun(text, i);
-      continue;
-    }
-    // The character's own units, then one more per "~" behind it.
-    const std::size_t tildes = TildeRun(text, i + n);
-    const UnitRecord record{std::min(bytePos, kMaxUnitField), std::min(unitPos, kMaxUnitField),
-                            static_cast<int32_t>(n), static_cast<int32_t>(n + tildes)};
-    unitOut[0] = record;
-    unitOut[n - 1] = record;
-    timedOut[0] = c;
-    timedOut[n - 1] = p[i + n - 1];
-    for (std::size_t k = n; k < n + tildes; ++k) {
-      unitOut[k] = record;
-      timedOut[k] = '~';
-    }
-    unitOut += n + tildes;
-    timedOut += n + tildes;
-    bytePos += static_cast<int32_t>(n);
-    unitPos += static_cast<int32_t>(n + tildes);
-    i += n + tildes;
+  BodyOut out{shown.data() + headLength, line.timedBody.data(), line.units.data()};
+  if (text.size() <= static_cast<std::size_t>(kMaxUnitField)) {
+    AnalyseBody<false>(text, out);
+  } else {
+    AnalyseBody<true>(text, out);
   }
+  char* shownOut = out.shown;
   if (!tail.empty()) std::memcpy(shownOut, tail.data(), tail.size());
   shownOut += tail.size();
   shown.resize(static_cast<std::size_t>(shownOut - shown.data()));
-  line.timedBody.resize(static_cast<std::size_t>(timedOut - line.timedBody.data()));
-  line.units.resize(static_cast<std::size_t>(unitOut - line.units.data()));
+  line.timedBody.resize(static_cast<std::size_t>(out.timed - line.timedBody.data()));
+  line.units.resize(static_cast<std::size_t>(out.units - line.units.data()));
   line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());
 }

@@ -1,5 +1,6 @@
 #include "lyrics/lyric_compiler.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -12,41 +13,59 @@
 namespace htonal {
 namespace {
 
-// The set of record times already taken (open addressing, -1 = empty).
+// The set of record times already taken (open addressing). Its slots are
+// kept from one compile to the next and stamped with the compile that
+// filled them, so that a new compile starts empty without clearing them.
 class TimeSet {
  public:
-  explicit TimeSet(std::size_t expected) {
+  explicit TimeSet(std::size_t expected) : slots_(Slots()) {
     std::size_t size = 64;
     while (size < expected * 2) size *= 2;
-    slots_.assign(size, -1);
+    if (slots_.size() < size || ++Stamp() == 0) {
+      // A larger table, or stamps wrapped around: start from clean slots.
+      Stamp() = 1;
+      slots_.assign(std::max(size, slots_.size()), 0);
+    }
+    stamp_ = static_cast<uint64_t>(Stamp()) << 32;
   }
-  // True when t was not there yet.
+  // True when t (>= 0) was not there yet.
   bool Insert(int32_t t) {
     if (count_ * 2 >= slots_.size()) Grow();
     return Place(slots_, t);
   }
 
  private:
-  bool Place(std::vector<int32_t>& slots, int32_t t) {
-    std::size_t mask = slots.size() - 1;
+  static std::vector<uint64_t>& Slots() {
+    thread_local std::vector<uint64_t> slots;
+    return slots;
+  }
+  static uint32_t& Stamp() {
+    thread_local uint32_t stamp = 0;
+    return stamp;
+  }
+  bool Place(std::vector<uint64_t>& slots, int32_t t) {
+    const uint64_t entry = stamp_ | static_cast<uint32_t>(t);
+    const std::size_t mask = slots.size() - 1;
     for (std::size_t i = (static_cast<uint32_t>(t) * 2654435761u) & mask;; i = (i + 1) & mask) {
-      if (slots[i] == t) return false;
-      if (slots[i] < 0) {
-        slots[i] = t;
+      if (slots[i] == entry) return false;
+      if ((slots[i] & kStampMask) != stamp_) {
+        slots[i] = entry;
         ++count_;
         return true;
       }
     }
   }
   void Grow() {
-    std::vector<int32_t> bigger(slots_.size() * 2, -1);
+    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
     count_ = 0;
-    for (int32_t t : slots_) {
-      if (t >= 0) Place(bigger, t);
+    for (uint64_t entry : slots_) {
+      if ((entry & kStampMask) == stamp_) Place(bigger, static_cast<int32_t>(entry & 0xFFFFFFFFu));
     }
     slots_.swap(bigger);
   }
-  std::vector<int32_t> slots_;
+  static constexpr uint64_t kStampMask = 0xFFFFFFFF00000000u;
+  std::vector<uint64_t>& slots_;
+  uint64_t stamp_ = 0;
   std::size_t count_ = 0;
 };
 
@@ -170,8 +189,12 @@ bool IsPlainText(std::string_view s) {
   for (char c : s) seen |= kStopBytes[static_cast<unsigned char>(c)];
   if (seen == 0) return true;
   if (seen & 1) return false;
+  // Only 0xA1 and 0xA3 (equal once bit 1 is set) can begin such a pair, and
+  // they are rare enough that testing the byte first skips most pairs.
   for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]), trail = static_cast<unsigned char>(s[i + 1]);
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    if ((lead | 2) != 0xA3) continue;
+    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
     if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) return false;
   }
   return true;
@@ -214,7 +237,7 @@ bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
   out.storage.clear();
   out.storage.reserve(text.size() + text.size() / 4 + 16);
   Header header{out.header};
-  TimeSet times(text.size() / 10);
+  TimeSet times(text.size() / 24);
   thread_local std::vector<std::size_t> closes;  // positions of the "]" of one line
 
   // Each text line is compiled at once, as compiling the whole normalised

@@ -10,13 +10,16 @@
 namespace htonal {
 
 // One time unit of a line. All the units of one character carry the same record.
+// The fields are as narrow as their ranges allow, so that a record takes 8
+// bytes: a line holds one per time unit and building writes them all.
 struct UnitRecord {
-  int32_t byteStart = 0;  // byte offset of the character in the shown body, at most 200
-  int32_t unitStart = 0;  // time units before the character's first unit, at most 200
-  int32_t charBytes = 0;  // 1 or 2
-  int32_t charUnits = 0;  // charBytes + the "~" after the character
+  uint8_t byteStart = 0;  // byte offset of the character in the shown body, at most 200
+  uint8_t unitStart = 0;  // time units before the character's first unit, at most 200
+  uint8_t charBytes = 0;  // 1 or 2
+  int32_t charUnits = 0;  // charBytes + the "~" after the character; any run length, so not narrowed
   bool operator==(const UnitRecord&) const = default;
 };
+static_assert(sizeof(UnitRecord) == 8);
 
 // What a line's text is analysed into.
 struct LineText {
