@@ -1,6 +1,8 @@
 #include "mainwin/dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
 
 #include "mainwin/file_choice.h"
@@ -83,9 +85,13 @@ std::string BrowseForFolder(QWidget* owner, QWidget* extra, std::string_view pro
     dialog.setDirectory(DiskFolder(initialFolder));
     dialog.selectFile(DiskFolder(initialFolder));
   }
-  // The status line: the path of the folder under the selection.
-  QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
-                   [&dialog](const QString& path) { dialog.setLabelText(QFileDialog::LookIn, path); });
+  // The status line under the view: the path of the selected folder.
+  auto* status = new QLabel(DiskFolder(initialFolder), &dialog);
+  status->setObjectName(QStringLiteral("statusLine"));
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  QObject::connect(&dialog, &QFileDialog::currentChanged, status, &QLabel::setText);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string(initialFolder);
   return GbkPath(dialog.selectedFiles().front());
 }
