@@ -11,7 +11,7 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   gstreamer1.0-libav timgm6mb-soundfont ffmpeg
   qt6-base-dev libgl-dev
-  fonts-arphic-uming fonts-wqy-microhei xvfb xauth
+  fonts-arphic-uming fonts-wqy-microhei xvfb xauth imagemagick x11-utils
 )
 
 missing=()

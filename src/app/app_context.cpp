@@ -22,7 +22,7 @@ void AppContext::Shutdown() {
 
 void AppContext::ChangeLyricMode(int32_t mode) {
   if (mode == LyricMode() || mode < kModeTooltip || mode > kModeDesktopDouble) return;
-  if (lyricWindows) lyricWindows->Hide();
+  CloseLyricWindow();
   settings.showLyricWindowFlag = static_cast<int16_t>(mode);
   lyrics.clock.shownLine = 0;  // the new window lays its texts out afresh
   OpenLyricWindow();
@@ -33,9 +33,13 @@ void AppContext::SetLyricWindowShown(bool shown) {
   if (shown) {
     lyrics.clock.shownLine = 0;
     OpenLyricWindow();
-  } else if (lyricWindows) {
-    lyricWindows->Hide();
+  } else {
+    CloseLyricWindow();
   }
+}
+
+void AppContext::CloseLyricWindow() {
+  if (lyricWindows) lyricWindows->Close();
 }
 
 LyricDisplaySettings AppContext::LyricDisplay() { return {LyricMode(), lyricWindowShown, player.state.lengthMs}; }

@@ -16,14 +16,22 @@
 
 namespace htonal {
 
-// The lyric windows as the rest of the program sees them. Later windows
-// (scrolling list, desktop) come in behind the same three calls.
+// The lyric windows as the rest of the program sees them: the tooltip, the
+// scrolling list and the desktop lyric.
 class LyricWindows {
  public:
   virtual ~LyricWindows() = default;
   virtual LyricView* View(int32_t mode) = 0;  // nullptr for a mode without a window
+  // Opens the window of the mode for the loaded lyric unless one exists.
   virtual void Show(int32_t mode) = 0;
+  // Before a song closes or another lyric loads: a drag ends, the window's
+  // top is remembered, the window goes.
   virtual void Hide() = 0;
+  // Before a mode change and when lyrics are switched off: the tooltip
+  // empties and the window goes.
+  virtual void Close() = 0;
+  // The main window left the topmost band: the lyric windows stay above.
+  virtual void KeepOnTop() = 0;
 };
 
 // A PlayerView that forwards to the main window once it exists: the player is
@@ -68,6 +76,9 @@ class AppContext : public PlayerHooks {
   bool connected = false;
   bool loggedIn = false;
   std::string pendingRatingName;  // the lyric-space lyric that may be rated
+  // LyricEditorOpenFlag: 1 while the lyric editor exists (at most one does);
+  // the modal tool windows disable it while they are open.
+  int16_t lyricEditorOpenFlag = 0;
 
   // Declared after everything it refers to.
   std::unique_ptr<MciDevice> device;
@@ -79,6 +90,7 @@ class AppContext : public PlayerHooks {
   void Shutdown();
 
   int32_t LyricMode() const { return settings.showLyricWindowFlag; }
+  void CloseLyricWindow();
   // Chooses another lyric window mode: closes the current window, shows the new one.
   void ChangeLyricMode(int32_t mode);
   // The main window's lyric switch.

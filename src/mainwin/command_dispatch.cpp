@@ -27,11 +27,11 @@ void ChooseFileNameOrder(AppContext& app, int16_t order) {
   app.player.ReorderKey();
 }
 
-// Commands of windows that later work brings (lyric space, editor, update,
-// help): present in the menu with their grey rules, doing nothing yet.
+// Commands of windows that later work brings (lyric space, update, help):
+// present in the menu with their grey rules, doing nothing yet.
 bool IsLaterCommand(int id) {
   switch (id) {
-    case kConnect: case kBrowseLyric: case kRateGood: case kRateBad: case kEditor: case kLogin:
+    case kConnect: case kRateGood: case kRateBad: case kLogin:
     case kDownload: case kUpload: case kUpdate: case kHelp:
       return true;
     default:
@@ -85,6 +85,7 @@ void DispatchOptions(AppContext& app, CommandUi& ui, int id) {
     case kTopmost:
       app.topmost = !app.topmost;
       ui.ApplyTopmost(app.topmost);
+      if (!app.topmost && app.lyricWindows) app.lyricWindows->KeepOnTop();
       break;
     case kArtistFirst: ChooseFileNameOrder(app, 0); break;
     case kTitleFirst: ChooseFileNameOrder(app, 1); break;
@@ -104,8 +105,8 @@ void ChooseSearchFolder(AppContext& app, CommandUi& ui) {
     app.HideLyricWindow();
   }
   player.state.lyricPath = FindLyricPath(app.playlist.CurrentPath(), app.settings.lyricFileFindPath);
-  BuildLyricDocument(app.lyrics.document, CompileLyrics(ReadLyricFile(player.state.lyricPath)),
-                     player.state.lengthMs, 1);
+  BuildLyricDocumentFromText(app.lyrics.document, ReadLyricFile(player.state.lyricPath),
+                             player.state.lengthMs, 1);
   app.lyrics.clock.shownLine = 0;
   app.OpenLyricWindow();
 }
@@ -138,6 +139,10 @@ void DispatchMainCommand(AppContext& app, CommandUi& ui, int id) {
     case kUseRegistry: case kAutoRun: case kTopmost: case kArtistFirst: case kTitleFirst:
       DispatchOptions(app, ui, id);
       return;
+    case kBrowseLyric:
+      if (app.lyrics.document.loaded) ui.OpenLyricBrowser();
+      return;
+    case kEditor: ui.OpenLyricEditor(); return;
     case kExit: ui.CloseMainWindow(); return;
     default: return;
   }

@@ -24,6 +24,10 @@ class CommandUi {
   virtual void ShowLoopColour(bool loop) = 0;
   virtual void ApplyTopmost(bool on) = 0;
   virtual void CloseMainWindow() = 0;
+  // The lyric authoring windows: the editor (unless one is open) and the
+  // modal browse window. Without a window (the tests' fakes) nothing opens.
+  virtual void OpenLyricEditor() {}
+  virtual void OpenLyricBrowser() {}
 };
 
 void DispatchMainCommand(AppContext& app, CommandUi& ui, int id);

@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include "authoring/lyric_browser_window.h"
+#include "authoring/lyric_editor_window.h"
 #include "mainwin/dialogs.h"
 #include "mainwin/window_rules.h"
 #include "playback/playlist_commands.h"
@@ -59,7 +61,8 @@ MainWindow::MainWindow(AppContext& app, SettingsEnvironment& environment, const 
 
   CreateControls();
   app_.view.target = this;
-  lyricWindows_ = std::make_unique<LyricWindowsHost>(icons_[kLyricIcon]);
+  lyricTip_ = std::make_unique<LyricTip>(icons_[kLyricIcon], [this] { return moving_; });
+  lyricWindows_ = std::make_unique<LyricWindowsHost>(app_, *lyricTip_);
   app_.lyricWindows = lyricWindows_.get();
   app_.topmost = true;  // the flag the window was created with
   menus_ = std::make_unique<PopupMenus>(
@@ -216,6 +219,13 @@ std::string MainWindow::ChooseLyricFile() {
 std::string MainWindow::ChooseFolder(std::string_view prompt, std::string_view initialFolder) {
   return BrowseForFolder(this, nullptr, prompt, initialFolder);
 }
+
+void MainWindow::OpenLyricEditor() {
+  OpenLyricEditorWindow(app_, this, {[this](bool loop) { ShowLoopColour(loop); },
+                                     [this] { SetIcon(kLyricIcon, SkinIcon::kLyric); }});
+}
+
+void MainWindow::OpenLyricBrowser() { RunLyricBrowser(app_, this); }
 
 void MainWindow::ShowLoopColour(bool loop) {
   loopColour_ = loop;

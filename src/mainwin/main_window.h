@@ -15,6 +15,7 @@
 
 #include "app/app_context.h"
 #include "mainwin/command_dispatch.h"
+#include "lyricwin/lyric_windows_host.h"
 #include "mainwin/lyric_tip.h"
 #include "mainwin/main_layout.h"
 #include "mainwin/main_menu.h"
@@ -60,6 +61,8 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void ShowLoopColour(bool loop) override;
   void ApplyTopmost(bool on) override;
   void CloseMainWindow() override { close(); }
+  void OpenLyricEditor() override;
+  void OpenLyricBrowser() override;
 
   // The controls, for the tests and the lyric windows.
   QLabel* Button(layout::ButtonId id) const { return buttons_[id]; }
@@ -116,6 +119,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   std::array<QLabel*, layout::kLabelCount> labels_{};
   std::array<QLabel*, 2> downloadStrips_{};
   std::unique_ptr<PopupMenus> menus_;
+  std::unique_ptr<LyricTip> lyricTip_;
   std::unique_ptr<LyricWindowsHost> lyricWindows_;
   QTimer positionTimer_;
   SkinIcon soundBitmap_ = SkinIcon::kSound, lyricBitmap_ = SkinIcon::kLyric, listBitmap_ = SkinIcon::kList;

@@ -91,7 +91,7 @@ bool Player::OpenSong(std::string_view path, int64_t parentWindow, bool autoPlay
   state.lyricPath = FindLyricPath(path, hooks_.LyricSearchFolder());
   if (autoPlay) {
     if (!lyrics_.document.loaded) {
-      BuildLyricDocument(lyrics_.document, CompileLyrics(ReadLyricFile(state.lyricPath)), state.lengthMs, 1);
+      BuildLyricDocumentFromText(lyrics_.document, ReadLyricFile(state.lyricPath), state.lengthMs, 1);
       hooks_.OpenLyricWindow();
     }
     state.songKey = SongKey(path, state.lengthMs, hooks_.FileNameOrder());
@@ -385,6 +385,48 @@ void Player::EndThumbDrag() {
   if (!state.open || state.openCounter != openCounter) return;
   ShowLyricAt(position);
   view_.StartPositionTimer();
+}
+
+bool Player::BeginListDrag() {
+  if (!state.open) return false;
+  view_.StopPositionTimer();
+  if (state.playState == kStatePlaying) Send("Pause AudioMCI");
+  return true;
+}
+
+int32_t Player::EndListDrag(int32_t positionMs, bool moved) {
+  if (!state.open) return positionMs;
+  const int16_t openCounter = state.openCounter;
+  const int32_t startMs = TimeFromBar(state.startMark, state.lengthMs);
+  const int32_t endMs = TimeFromBar(state.endMark, state.lengthMs);
+  if (!moved) {
+    // The lyric stands where it stood; the next tick moves it on.
+    if (state.playState == kStatePlaying) Send("Play AudioMCI");
+    view_.StartPositionTimer();
+    return lyrics_.clock.position;
+  }
+  if (positionMs < startMs || positionMs > endMs) {
+    const int32_t bar = positionMs < startMs ? state.startMark : state.endMark;
+    positionMs = positionMs < startMs ? startMs : endMs;
+    Seek(positionMs);
+    MoveTo(bar);
+    state.playState = kStateFinished;
+    view_.SetPlayButtonText(kPlayButtonStopped);
+    EndOfSongStep();
+  } else {
+    MoveTo(BarFromTime(positionMs, state.lengthMs));
+    Seek(positionMs);
+    if (state.playState == kStatePlaying || state.playState == kStateFinished) {
+      Send("Play AudioMCI");
+      state.playState = kStatePlaying;
+      view_.SetPlayButtonText(kPlayButtonPlaying);
+    }
+  }
+  // The end-of-song step may have moved on to another song, which runs its own timer.
+  if (!state.open || state.openCounter != openCounter) return positionMs;
+  ShowLyricAt(positionMs);
+  view_.StartPositionTimer();
+  return positionMs;
 }
 
 void Player::ReorderKey() {

@@ -125,6 +125,15 @@ class Player {
   void DragThumbTo(int32_t bar);
   void EndThumbDrag();
   bool thumbDragging() const { return dragging_; }
+  // Dragging the scrolling lyric list: like the thumb, the timer stops and a
+  // playing song pauses. False when no song is open.
+  bool BeginListDrag();
+  // The release of a list drag at a position. A moved list outside the
+  // partial-play range stops the song at the nearer mark, finished, and runs
+  // the end-of-song step; otherwise the song seeks there and a playing or
+  // finished one plays on. An unmoved list lets a playing song resume.
+  // Returns where the song now stands.
+  int32_t EndListDrag(int32_t positionMs, bool moved);
   // The file-name order setting changed.
   void ReorderKey();
 

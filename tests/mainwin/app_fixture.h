@@ -19,8 +19,10 @@ class RecordingLyricWindows : public LyricWindows {
   LyricView* View(int32_t) override { return nullptr; }
   void Show(int32_t mode) override { shown.push_back(mode); }
   void Hide() override { ++hides; }
+  void Close() override { ++closes; }
+  void KeepOnTop() override { ++raises; }
   std::vector<int32_t> shown;
-  int hides = 0;
+  int hides = 0, closes = 0, raises = 0;
 };
 
 class FakeCommandUi : public CommandUi {

@@ -38,11 +38,13 @@ TEST_F(DispatchTest, LyricModeChangesOnlyWhenDifferent) {
   app->settings.showLyricWindowFlag = 2;
   windows_ = {};
   Main(kSingleMode);  // already mode 2
-  EXPECT_EQ(windows_.hides, 0);
+  EXPECT_EQ(windows_.closes, 0);
   EXPECT_TRUE(windows_.shown.empty());
+  app->lyrics.clock.shownLine = 5;
   Main(kDoubleMode);
   EXPECT_EQ(app->settings.showLyricWindowFlag, 3);
-  EXPECT_EQ(windows_.hides, 1);
+  EXPECT_EQ(windows_.closes, 1);
+  EXPECT_EQ(app->lyrics.clock.shownLine, 0);
   EXPECT_EQ(windows_.shown, (std::vector<int32_t>{3}));
   Main(kTipMode);
   EXPECT_EQ(app->settings.showLyricWindowFlag, 0);
@@ -88,6 +90,10 @@ TEST_F(DispatchTest, PlayModesSoundAndOptions) {
   Main(kTopmost);
   EXPECT_FALSE(app->topmost);
   EXPECT_FALSE(ui_.topmost);
+  EXPECT_EQ(windows_.raises, 1);  // switched off: the lyric windows stay above
+  Main(kTopmost);
+  EXPECT_TRUE(ui_.topmost);
+  EXPECT_EQ(windows_.raises, 1);
   Main(kExit);
   EXPECT_EQ(ui_.closes, 1);
 }

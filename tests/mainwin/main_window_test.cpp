@@ -322,6 +322,21 @@ TEST_F(MainWindowTest, TheTooltipLyricFollowsTheTick) {
   EXPECT_EQ(w.LyricWindowsOf().tip().text(), QStringLiteral("lb"));
 }
 
+TEST_F(MainWindowTest, TheTooltipLyricHidesWhileTheWindowMoves) {
+  TestWindow& w = Open(Song("a.mp3", "[00:01.00]la\r\n[00:05.00]lb\r\n"));
+  device->replies["Status AudioMCI Position"] = {0, "1500"};
+  player().Tick();
+  ASSERT_TRUE(w.LyricWindowsOf().tip().isVisible());
+  QLabel* title = w.Label(kTitleLabel);
+  SendMouse(title, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  player().Tick();
+  EXPECT_FALSE(w.LyricWindowsOf().tip().isVisible());
+  SendMouse(title, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
+  player().Tick();
+  EXPECT_TRUE(w.LyricWindowsOf().tip().isVisible());
+  EXPECT_EQ(w.LyricWindowsOf().tip().text(), QStringLiteral("la"));
+}
+
 TEST_F(MainWindowTest, KeyboardMovesEntriesAndShiftsTheOffset) {
   std::string a = Song("a.mp3", "[00:01.00]la"), b = Song("b.mp3"), c = Song("c.mp3");
   TestWindow& w = Open();

@@ -349,6 +349,57 @@ TEST_F(PlayerTest, ThumbDragStaysWithinTheMarksAndNeedsASong) {
   EXPECT_EQ(player_.state.playState, kStateFinished);
 }
 
+// List drags: what the device hears from grab to release, by start state and release position.
+TEST_F(PlayerTest, ListDragSeeksWithThePartialPlayRules) {
+  struct Case {
+    const char* name;
+    bool pauseFirst;
+    bool moved;
+    int32_t releaseMs;
+    Commands expected;
+    PlayState after;
+    int32_t position;  // where the song stands afterwards
+    int32_t bar;
+  };
+  // The marks stand at bars 60 and 180: 45760 and 137280 ms.
+  const Case cases[] = {
+      {"playing, inside the range", false, true, 91520, {"Pause AudioMCI", "Seek AudioMCI To 91520", "Play AudioMCI"},
+       kStatePlaying, 91520, 120},
+      {"paused, inside the range", true, true, 91520, {"Seek AudioMCI To 91520"}, kStatePaused, 91520, 120},
+      {"playing, before the start mark", false, true, 10000, {"Pause AudioMCI", "Seek AudioMCI To 45760"},
+       kStateFinished, 45760, 60},
+      {"playing, after the end mark", false, true, 150000,
+       {"Pause AudioMCI", "Seek AudioMCI To 137280", "Pause AudioMCI"}, kStateFinished, 137280, 180},
+      {"playing, not moved", false, false, 10000, {"Pause AudioMCI", "Play AudioMCI"}, kStatePlaying, -1, 60},
+      {"paused, not moved", true, false, 10000, {}, kStatePaused, -1, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player_.CloseSong(false);
+    OpenPlaying();
+    player_.TogglePartialPlay();
+    player_.SetEndMark(180);
+    player_.SetStartMark(60);
+    if (c.pauseFirst) player_.TogglePause();
+    device_.Take();
+    ASSERT_TRUE(player_.BeginListDrag());
+    EXPECT_FALSE(view_.timer);
+    const int32_t at = player_.EndListDrag(c.releaseMs, c.moved);
+    EXPECT_EQ(device_.Take(), c.expected);
+    EXPECT_EQ(player_.state.playState, c.after);
+    if (c.position >= 0) {
+      EXPECT_EQ(at, c.position);
+    }
+    EXPECT_EQ(player_.state.barPosition, c.bar);
+    EXPECT_EQ(view_.button, c.after == kStatePlaying ? "||" : kPlayButtonStopped);
+    EXPECT_TRUE(view_.timer);
+  }
+  player_.CloseSong(false);
+  device_.Take();
+  EXPECT_FALSE(player_.BeginListDrag());  // no song
+  EXPECT_TRUE(device_.Take().empty());
+}
+
 TEST_F(PlayerTest, ThumbDragAtTheEndWithListPlayMovesOn) {
   std::string second = ProgramPath(dir_.Write("second.mp3", "x"));
   playlist_.AddToFront(second);
