@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "platform/gbk_text.h"
 
@@ -165,6 +166,15 @@ void AnalyseBody(std::string_view text, BodyOut& out) {
   }
 }
 
+// Grows s to at least n elements and returns its data. A text rebuilt in
+// place usually holds as many already, and then needs no call: growing is
+// out of line, cutting back (erase) is not.
+template <class Container>
+auto* GrownData(Container& s, std::size_t n) {
+  if (s.size() < n) s.resize(n);
+  return s.data();
+}
+
 }  // namespace
 
 LineText AnalyseLyricLine(std::string_view text) {
@@ -174,17 +184,24 @@ LineText AnalyseLyricLine(std::string_view text) {
 }
 
 void AnalyseLyricLineInto(std::string_view text, LineText& line) {
-  std::string& shown = line.displayText;
-  shown.clear();
+  // No part is longer than the text: a head note loses its parentheses and
+  // gains at most a two-byte colon, and each other byte is shown at most once
+  // and timed at most once.
+  char* shownStart = GrownData(line.displayText, text.size());
+  char* timedStart = GrownData(line.timedBody, text.size());
+  UnitRecord* unitsStart = GrownData(line.units, text.size());
+  char* shownOut = shownStart;
   if (text.starts_with('(')) {
     std::size_t close = FindAsciiChar(text, ')', 1);
     if (close != kNotFound) {
-      shown.append(HeadNoteText(text.substr(1, close - 1)));
-      shown.append(kFullColon);
+      const std::string_view note = HeadNoteText(text.substr(1, close - 1));
+      std::memcpy(shownOut, note.data(), note.size());
+      std::memcpy(shownOut + note.size(), kFullColon.data(), kFullColon.size());
+      shownOut += note.size() + kFullColon.size();
       text.remove_prefix(close + 1);
     }
   }
-  const std::size_t headLength = shown.size();
+  const std::size_t headLength = static_cast<std::size_t>(shownOut - shownStart);
   // The tail note: from the last "(" on, when the last character is ")".
   std::string_view tail;
   if (!text.empty() && text.back() == ')' && IsCharStart(text, 0, text.size() - 1)) {
@@ -195,22 +212,18 @@ void AnalyseLyricLineInto(std::string_view text, LineText& line) {
     }
   }
 
-  // Resizing without clearing first fills only what the last use lacked.
-  shown.resize(headLength + text.size() + tail.size());
-  line.timedBody.resize(text.size());
-  line.units.resize(text.size());
-  BodyOut out{shown.data() + headLength, line.timedBody.data(), line.units.data()};
+  BodyOut out{shownOut, timedStart, unitsStart};
   if (text.size() <= static_cast<std::size_t>(kMaxUnitField)) {
     AnalyseBody<false>(text, out);
   } else {
     AnalyseBody<true>(text, out);
   }
-  char* shownOut = out.shown;
+  shownOut = out.shown;
   if (!tail.empty()) std::memcpy(shownOut, tail.data(), tail.size());
   shownOut += tail.size();
-  shown.resize(static_cast<std::size_t>(shownOut - shown.data()));
-  line.timedBody.resize(static_cast<std::size_t>(out.timed - line.timedBody.data()));
-  line.units.resize(static_cast<std::size_t>(out.units - line.units.data()));
+  line.displayText.erase(static_cast<std::size_t>(shownOut - shownStart));
+  line.timedBody.erase(static_cast<std::size_t>(out.timed - timedStart));
+  line.units.erase(line.units.begin() + (out.units - unitsStart), line.units.end());
   line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());
 }

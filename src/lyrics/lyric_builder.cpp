@@ -1,6 +1,7 @@
 #include "lyrics/lyric_builder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -11,10 +12,27 @@
 namespace htonal {
 namespace {
 
-struct Record {
-  int32_t startMs;
-  std::string_view text;
-  int32_t textIndex;
+// The records of a lyric as they arrive: each a time and the index of its
+// text. A record is as small as a LyricLine, so that sorting moves 8 bytes
+// per place, and the texts are looked up only to order records of one time.
+struct Records {
+  std::vector<LyricLine> lines;
+  std::vector<std::string_view> texts;  // by text index; texts[0] is the sentinels' ""
+
+  void Clear(std::size_t expected) {
+    lines.clear();
+    lines.reserve(expected);
+    texts.clear();
+    texts.reserve(expected + 1);
+    texts.emplace_back();
+  }
+  // A record whose text equals the one before it (tags that shared one text)
+  // shares its analysis.
+  void Add(int32_t startMs, std::string_view text) {
+    const bool shared = !lines.empty() && texts.back() == text;
+    if (!shared) texts.push_back(text);
+    lines.push_back({startMs, static_cast<int32_t>(texts.size()) - 1});
+  }
 };
 
 std::string_view NextLine(std::string_view& rest, bool& more) {
@@ -23,11 +41,6 @@ std::string_view NextLine(std::string_view& rest, bool& more) {
   more = end != std::string_view::npos;
   rest.remove_prefix(more ? end + 2 : rest.size());
   return line;
-}
-
-void AddRecord(std::vector<Record>& records, int32_t& texts, int32_t startMs, std::string_view text) {
-  bool shared = !records.empty() && records.back().text == text;
-  records.push_back({startMs, text, shared ? records.back().textIndex : texts++});
 }
 
 void ClearLineText(LineText& t) {
@@ -39,76 +52,83 @@ void ClearLineText(LineText& t) {
 }
 
 // Ascending as byte strings: by time, then by text; records that compare
-// equal keep their order. Lyrics come almost in order (a line sung again
-// later is the usual exception), so each record out of order is moved back
-// into place; when that would move too much, stable_sort does the rest,
-// which gives the same order since the moves so far kept equal records in
-// their order.
-void SortRecords(std::vector<Record>& records) {
-  auto before = [](const Record& a, const Record& b) {
-    return a.startMs != b.startMs ? a.startMs < b.startMs : a.text < b.text;
+// equal keep their order. Lyrics come almost in order: a line sung again
+// later is the usual exception, and the lines until that time each come one
+// place out of order. So each record out of order is moved back into place,
+// its place found by walking back (most moves are short, and the walk costs
+// no more than the move); when that would move too much, stable_sort does
+// the rest, which gives the same order since the moves so far kept equal
+// records in their order.
+void SortRecords(Records& records) {
+  const std::vector<std::string_view>& texts = records.texts;
+  auto before = [&texts](const LyricLine& a, const LyricLine& b) {
+    return a.startMs != b.startMs ? a.startMs < b.startMs
+                                  : texts[static_cast<std::size_t>(a.textIndex)] <
+                                        texts[static_cast<std::size_t>(b.textIndex)];
   };
-  const auto first = records.begin();
-  std::size_t budget = 16 * records.size() + 64;
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    if (!before(records[i], records[i - 1])) continue;
-    const auto place = std::upper_bound(first, first + i, records[i], before);
-    const std::size_t moves = static_cast<std::size_t>(first + i - place);
+  std::vector<LyricLine>& lines = records.lines;
+  std::size_t budget = 16 * lines.size() + 64;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const LyricLine moved = lines[i];
+    if (!before(moved, lines[i - 1])) continue;
+    // The prefix is sorted: the first record after which `moved` belongs,
+    // walking back, is where upper_bound would put it.
+    std::size_t place = i - 1;
+    while (place > 0 && before(moved, lines[place - 1]) && i - place <= budget) --place;
+    const std::size_t moves = i - place;
     if (moves > budget) {
-      std::stable_sort(first, records.end(), before);
+      std::stable_sort(lines.begin(), lines.end(), before);
       return;
     }
     budget -= moves;
-    const Record moved = records[i];
-    std::move_backward(place, first + i, first + i + 1);
-    *place = moved;
+    std::memmove(static_cast<void*>(&lines[place + 1]), &lines[place], moves * sizeof(LyricLine));
+    lines[place] = moved;
   }
 }
 
 // Sorts the records, adds the two sentinels and analyses every text. The
 // texts of the previous build are overwritten in place, so that a document
 // built again keeps the memory of its strings.
-void FillDocument(LyricDocument& doc, const std::string_view* header, int32_t offsetMs,
-                  std::vector<Record>& records, int32_t texts, int32_t songLengthMs, int16_t loadedFlag) {
+void FillDocument(LyricDocument& doc, const std::string_view* header, int32_t offsetMs, Records& records,
+                  int32_t songLengthMs, int16_t loadedFlag) {
   doc.title = header[0];
   doc.artist = header[1];
   doc.album = header[2];
   doc.author = header[3];
   doc.offsetMs = offsetMs;
 
-  doc.texts.resize(static_cast<std::size_t>(texts));
+  const std::size_t textCount = records.texts.size();
+  doc.texts.resize(textCount);
   ClearLineText(doc.texts[0]);
-  // Text indices rise in the order of arrival, each first met just after the
-  // index before it.
-  std::size_t displayBytes = 0;
-  int32_t analysed = 0;
-  for (const Record& r : records) {
-    LineText& text = doc.texts[static_cast<std::size_t>(r.textIndex)];
-    if (r.textIndex != analysed) {
-      AnalyseLyricLineInto(r.text, text);
-      analysed = r.textIndex;
-    }
-    displayBytes += text.displayText.size() + 2;
-  }
+  for (std::size_t t = 1; t < textCount; ++t) AnalyseLyricLineInto(records.texts[t], doc.texts[t]);
 
   SortRecords(records);
 
-  const int32_t n = static_cast<int32_t>(records.size());
-  doc.lines.assign(static_cast<std::size_t>(n) + 3, LyricLine{});
-  doc.lastLine = n + 1;
-  doc.lines[1].startMs = -kSentinelMarginMs;
-  doc.allDisplayText.clear();
-  doc.allDisplayText.reserve(displayBytes);
-  doc.longestDisplay = 0;
-  for (int32_t i = 2; i <= n + 1; ++i) {
-    const Record& r = records[static_cast<std::size_t>(i - 2)];
-    doc.lines[i] = LyricLine{r.startMs, r.textIndex};
-    const std::string& display = doc.texts[r.textIndex].displayText;
-    doc.allDisplayText += "\r\n";
-    doc.allDisplayText += display;
-    doc.longestDisplay = std::max(doc.longestDisplay, static_cast<int32_t>(display.size()));
+  const std::size_t n = records.lines.size();
+  doc.lines.resize(n + 3);
+  doc.lines[0] = LyricLine{};
+  doc.lines[1] = LyricLine{-kSentinelMarginMs, 0};
+  std::copy(records.lines.begin(), records.lines.end(), doc.lines.begin() + 2);
+  doc.lines[n + 2] = LyricLine{EndSentinelMs(songLengthMs), 0};
+  doc.lastLine = static_cast<int32_t>(n) + 1;
+
+  // Every display text behind a CR LF, written into one buffer sized once.
+  std::size_t displayBytes = 0;
+  for (const LyricLine& line : records.lines) {
+    displayBytes += doc.texts[static_cast<std::size_t>(line.textIndex)].displayText.size() + 2;
   }
-  doc.lines[n + 2].startMs = EndSentinelMs(songLengthMs);
+  doc.allDisplayText.resize(displayBytes);
+  char* out = doc.allDisplayText.data();
+  std::size_t longest = 0;
+  for (const LyricLine& line : records.lines) {
+    const std::string& display = doc.texts[static_cast<std::size_t>(line.textIndex)].displayText;
+    out[0] = '\r';
+    out[1] = '\n';
+    std::memcpy(out + 2, display.data(), display.size());
+    out += display.size() + 2;
+    longest = std::max(longest, display.size());
+  }
+  doc.longestDisplay = static_cast<int32_t>(longest);
   doc.loaded = loadedFlag;
 }
 
@@ -146,40 +166,34 @@ void BuildLyricDocument(LyricDocument& doc, std::string_view compiled, int32_t s
   std::string_view header[5];
   for (std::string_view& field : header) field = more ? NextLine(rest, more) : std::string_view();
 
-  // Records keep their order of arrival; a record whose text equals the one
-  // before it (tags that shared one text) shares its analysis.
-  thread_local std::vector<Record> records;
-  records.clear();
-  records.reserve(compiled.size() / 24 + 1);
-  int32_t texts = 1;
+  // Records keep their order of arrival.
+  thread_local Records records;
+  records.Clear(compiled.size() / 24 + 1);
   while (more) {
     std::string_view line = NextLine(rest, more);
     std::size_t digits = std::min<std::size_t>(line.size(), 7);
-    AddRecord(records, texts, ClampToInt(LeadingValue(line.substr(0, digits)), 0, kMaxLyricTimeMs),
-              line.substr(digits));
+    records.Add(ClampToInt(LeadingValue(line.substr(0, digits)), 0, kMaxLyricTimeMs), line.substr(digits));
   }
   // A text without records is no lyric: like "", it leaves the document.
-  if (records.empty()) return;
+  if (records.lines.empty()) return;
   int32_t offsetMs =
       ClampToInt(LeadingValue(header[4]) - kCompiledOffsetBias, -kMaxOffsetMs, kMaxOffsetMs);
-  FillDocument(doc, header, offsetMs, records, texts, songLengthMs, loadedFlag);
+  FillDocument(doc, header, offsetMs, records, songLengthMs, loadedFlag);
 }
 
 void BuildLyricDocumentFromText(LyricDocument& doc, std::string_view lrcText, int32_t songLengthMs,
                                 int16_t loadedFlag) {
   thread_local CompiledLyric compiled;
-  thread_local std::vector<Record> records;
+  thread_local Records records;
   if (!CompileLyricsInto(lrcText, compiled)) return;
-  records.clear();
-  records.reserve(compiled.records.size());
-  int32_t texts = 1;
+  records.Clear(compiled.records.size());
   for (const CompiledRecord& r : compiled.records) {
     // Clamped as reading the record's seven digits back would clamp it.
-    AddRecord(records, texts, std::clamp(r.startMs, 0, kMaxLyricTimeMs), compiled.Text(r));
+    records.Add(std::clamp(r.startMs, 0, kMaxLyricTimeMs), compiled.Text(r));
   }
   const std::string_view header[4] = {compiled.header[0], compiled.header[1], compiled.header[2],
                                       compiled.header[3]};
-  FillDocument(doc, header, ClampToInt(compiled.offsetMs, -kMaxOffsetMs, kMaxOffsetMs), records, texts,
+  FillDocument(doc, header, ClampToInt(compiled.offsetMs, -kMaxOffsetMs, kMaxOffsetMs), records,
                songLengthMs, loadedFlag);
 }
 

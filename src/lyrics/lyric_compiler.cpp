@@ -170,40 +170,52 @@ std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
 }
 
 // Bytes after which a line's text may need cleaning or hold a tag: 1 for tag
-// and note brackets, blanks and line breaks, 2 for the lead bytes of the
-// full-width blank and brackets.
+// brackets, blanks and line breaks, 2 for the lead bytes of the full-width
+// blank and brackets, 4 for note parentheses.
 constexpr std::array<unsigned char, 256> MakeStopBytes() {
   std::array<unsigned char, 256> b{};
-  for (unsigned char c : {'[', ']', '(', ')', ' ', '\r', '\n'}) b[c] = 1;
+  for (unsigned char c : {'[', ']', ' ', '\r', '\n'}) b[c] = 1;
   b[0xA1] = 2;
   b[0xA3] = 2;
+  b['('] = 4;
+  b[')'] = 4;
   return b;
 }
 constexpr std::array<unsigned char, 256> kStopBytes = MakeStopBytes();
 
-// True when no byte of s (at a character start or not) is a mark that
-// cleaning acts on, nor begins a full-width blank or bracket. Looking at every
-// byte needs no character walk, so the loop has no branch.
-bool IsPlainText(std::string_view s) {
+// How a line's text behind its time tags is cleaned: kPlain only loses its
+// leading "~" run, kNoted has notes but nothing else that stripping acts on,
+// kOther takes the full route.
+enum class TextKind { kPlain, kNoted, kOther };
+
+// Looks at every byte (at a character start or not) for a mark that cleaning
+// acts on, or the start of a full-width blank or bracket. Looking at every
+// byte needs no character walk, so the first loop has no branch; a mark seen
+// inside a character only sends the text the full route, which is always right.
+TextKind ClassifyText(std::string_view s) {
   unsigned char seen = 0;
   for (char c : s) seen |= kStopBytes[static_cast<unsigned char>(c)];
-  if (seen == 0) return true;
-  if (seen & 1) return false;
-  // Only 0xA1 and 0xA3 (equal once bit 1 is set) can begin such a pair, and
-  // they are rare enough that testing the byte first skips most pairs.
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    if ((lead | 2) != 0xA3) continue;
-    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
-    if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) return false;
+  if (seen & 1) return TextKind::kOther;
+  if (seen & 2) {
+    // Only 0xA1 and 0xA3 (equal once bit 1 is set) can begin such a pair, and
+    // they are rare enough that testing the byte first skips most pairs.
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      const unsigned char lead = static_cast<unsigned char>(s[i]);
+      if ((lead | 2) != 0xA3) continue;
+      const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
+      if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) {
+        return TextKind::kOther;
+      }
+    }
   }
-  return true;
+  return seen & 4 ? TextKind::kNoted : TextKind::kPlain;
 }
 
-// The usual line: canonical time tags, then plain text. Normalising keeps it
-// as it is but for the text's leading "~" run, and compiling gives each tag,
-// from the last to the first, a record of that text. False, with nothing
-// done, for any other line.
+// The usual line: canonical time tags, then text without tags, blanks or
+// brackets. Normalising keeps the tags as they are and cleans the text (for
+// plain text: drops its leading "~" run), and compiling gives each tag, from
+// the last to the first, a record of that text. False, with nothing done,
+// for any other line.
 bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times) {
   constexpr std::size_t kMaxTags = 8;
   int32_t ms[kMaxTags];
@@ -216,14 +228,19 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   }
   if (tags == 0) return false;
   std::string_view text = line.substr(pos);
-  if (!IsPlainText(text)) return false;  // also when more tags follow
-  std::size_t tildes = 0;
-  while (tildes < text.size() && text[tildes] == '~') ++tildes;
-  text.remove_prefix(tildes);
+  const TextKind kind = ClassifyText(text);
+  if (kind == TextKind::kOther) return false;  // also when more tags follow
   const std::size_t begin = out.storage.size();
-  out.storage += text;
+  if (kind == TextKind::kPlain) {
+    std::size_t tildes = 0;
+    while (tildes < text.size() && text[tildes] == '~') ++tildes;
+    out.storage.append(text.substr(tildes));
+  } else {
+    CleanNotedSegmentInto(text, out.storage);
+  }
+  const std::size_t length = out.storage.size() - begin;
   for (std::size_t k = tags; k-- > 0;) {
-    if (times.Insert(ms[k])) out.records.push_back({ms[k], begin, text.size()});
+    if (times.Insert(ms[k])) out.records.push_back({ms[k], begin, length});
   }
   return true;
 }

@@ -153,11 +153,43 @@ bool FindNote(std::string_view s, std::size_t& begin, std::size_t& end) {
   return false;
 }
 
+// Appends the kept characters of one text to out a span at a time, instead
+// of a call per character: kept characters in a row are written together.
+class SpanAppender {
+ public:
+  SpanAppender(std::string_view text, std::string& out) : text_(text), out_(out) {}
+  // Keeps the character at [from, to) of the text.
+  void Keep(std::size_t from, std::size_t to) {
+    if (from != end_) {
+      Flush();
+      start_ = from;
+    }
+    end_ = to;
+  }
+  void Put(char c) {
+    Flush();
+    out_ += c;
+  }
+  void Flush() {
+    if (end_ != start_) out_.append(text_.data() + start_, end_ - start_);
+    start_ = end_;
+  }
+  // What out will hold once flushed.
+  std::size_t Size() const { return out_.size() + (end_ - start_); }
+
+ private:
+  std::string_view text_;
+  std::string& out_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
 // Appends pre without "(" and ")", its leading "~" removed, blanks before a
 // "~" removed and every other run of blanks shrunk to one blank.
 void AppendPre(std::string_view pre, bool dropLeadingBlanks, std::string& out) {
   enum { kLeadingTildes, kLeadingBlanks, kBody } phase = kLeadingTildes;
   std::size_t blanks = 0;  // blanks waiting to be written
+  SpanAppender kept(pre, out);
   for (std::size_t i = 0; i < pre.size();) {
     std::size_t n = CharSize(pre, i);
     char c = pre[i];
@@ -176,10 +208,11 @@ void AppendPre(std::string_view pre, bool dropLeadingBlanks, std::string& out) {
       ++blanks;
       continue;
     }
-    if (blanks > 0 && !(single && c == '~')) out += ' ';
+    if (blanks > 0 && !(single && c == '~')) kept.Put(' ');
     blanks = 0;
-    out.append(pre.data() + i - n, n);
+    kept.Keep(i - n, i);
   }
+  kept.Flush();
   if (blanks > 0) out += ' ';
 }
 
@@ -189,19 +222,21 @@ void AppendNote(std::string_view note, std::string& out) {
   std::size_t mark = out.size();
   out += '(';
   bool pendingBlank = false;
+  SpanAppender kept(note, out);
   for (std::size_t i = 0; i < note.size();) {
     std::size_t n = CharSize(note, i);
     char c = note[i];
     i += n;
     if (n == 1 && (c == '(' || c == ')' || c == '~')) continue;
     if (n == 1 && c == ' ') {
-      pendingBlank = out.size() > mark + 1;
+      pendingBlank = kept.Size() > mark + 1;
       continue;
     }
-    if (pendingBlank) out += ' ';
+    if (pendingBlank) kept.Put(' ');
     pendingBlank = false;
-    out.append(note.data() + i - n, n);
+    kept.Keep(i - n, i);
   }
+  kept.Flush();
   if (out.size() == mark + 1) {
     out.resize(mark);
   } else {
@@ -209,9 +244,10 @@ void AppendNote(std::string_view note, std::string& out) {
   }
 }
 
-void RemoveAdjacentNoteMarks(std::string& s) {
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < s.size();) {
+// Removes every ")(" from s[from..] (walked from `from`, a character start).
+void RemoveAdjacentNoteMarks(std::string& s, std::size_t from) {
+  std::size_t w = from;
+  for (std::size_t r = from; r < s.size();) {
     std::size_t n = CharSize(s, r);
     if (n == 1 && s[r] == ')' && r + 1 < s.size() && s[r + 1] == '(') {
       r += 2;
@@ -269,17 +305,10 @@ bool IsPlainSegment(std::string_view s) {
   return true;
 }
 
-void CleanSegmentInto(std::string_view segment, std::string& out) {
-  if (IsPlainSegment(segment)) {
-    std::size_t tildes = 0;
-    while (tildes < segment.size() && segment[tildes] == '~') ++tildes;
-    out.append(segment.substr(tildes));
-    return;
-  }
-  thread_local std::string stripped, result;
-  stripped.clear();
-  result.clear();
-  StripSegment(segment, stripped);
+// Cleans a segment that StripSegment leaves as it is: its notes are taken
+// out and cleaned, and the text around them. Written straight onto out.
+void CleanStrippedInto(std::string_view stripped, std::string& out) {
+  const std::size_t mark = out.size();
   std::string_view rest = stripped;
   int notes = 0;
   bool startsWithNote = false;
@@ -288,18 +317,30 @@ void CleanSegmentInto(std::string_view segment, std::string& out) {
     bool found = FindNote(rest, begin, end);
     std::string_view pre = found ? rest.substr(0, begin) : rest;
     bool afterHeadNoteOnly = startsWithNote && notes == 1;
-    AppendPre(pre, afterHeadNoteOnly, result);
+    AppendPre(pre, afterHeadNoteOnly, out);
     if (!found) break;
-    std::size_t before = result.size();
-    AppendNote(rest.substr(begin + 1, end - begin - 2), result);
-    if (result.size() > before) {
-      if (before == 0) startsWithNote = true;
+    std::size_t before = out.size();
+    AppendNote(rest.substr(begin + 1, end - begin - 2), out);
+    if (out.size() > before) {
+      if (before == mark) startsWithNote = true;
       ++notes;
     }
     rest.remove_prefix(end);
   }
-  RemoveAdjacentNoteMarks(result);
-  out += result;
+  RemoveAdjacentNoteMarks(out, mark);
+}
+
+void CleanSegmentInto(std::string_view segment, std::string& out) {
+  if (IsPlainSegment(segment)) {
+    std::size_t tildes = 0;
+    while (tildes < segment.size() && segment[tildes] == '~') ++tildes;
+    out.append(segment.substr(tildes));
+    return;
+  }
+  thread_local std::string stripped;
+  stripped.clear();
+  StripSegment(segment, stripped);
+  CleanStrippedInto(stripped, out);
 }
 
 // A tag already in its canonical form of two-digit fields: [mm:ss],
@@ -411,6 +452,12 @@ void AppendZeroPadded(std::string& out, long value, int width) {
   }
   if (n < width) out.append(static_cast<std::size_t>(width - n), '0');
   while (n > 0) out += digits[--n];
+}
+
+void CleanNotedSegmentInto(std::string_view segment, std::string& out) {
+  // Without blanks, brackets and their full-width forms stripping keeps the
+  // segment as it is.
+  CleanStrippedInto(segment, out);
 }
 
 std::string CleanLyricSegment(std::string_view segment) {

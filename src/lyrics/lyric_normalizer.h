@@ -22,6 +22,11 @@ void AppendZeroPadded(std::string& out, long value, int width);
 // The text between two tags cleaned: blanks, brackets, "~" and annotations.
 std::string CleanLyricSegment(std::string_view segment);
 
+// CleanLyricSegment appended to out, for a segment that holds no blank, "[",
+// "]", CR, LF, full-width blank or full-width bracket (only notes and "~"
+// need cleaning): such a segment skips the stripping pass.
+void CleanNotedSegmentInto(std::string_view segment, std::string& out);
+
 // Every line (CR LF separated) reduced to its well-formed tags and the cleaned
 // lyric text behind time tags; lines left empty are dropped.
 std::string NormalizeLyricText(std::string_view text);

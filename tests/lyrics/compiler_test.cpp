@@ -25,6 +25,17 @@ TEST(CompileLyrics, AdjacentTagsShareTheTextBehindThem) {
             "\r\n\r\n\r\n\r\n2000000\r\n0003000\r\n0002000b\r\n0001000a");
 }
 
+TEST(CompileLyrics, NotesBehindCanonicalTagsAreCleanedAsAnywhere) {
+  // Canonical tags take the short route, "[0:01.00]" the full one.
+  for (const char* tag : {"[00:01.00]", "[0:01.00]"}) {
+    EXPECT_EQ(U(CompileLyrics(G(std::string(tag) + "(男)~我~爱(~笑~)(合)"))),
+              "\r\n\r\n\r\n\r\n2000000\r\n0001000(男)我~爱(笑合)");
+    EXPECT_EQ(CompileLyrics(std::string(tag) + "()(~)~~"), "\r\n\r\n\r\n\r\n2000000\r\n0001000");
+  }
+  EXPECT_EQ(CompileLyrics("[00:01.00][00:02.00]a)(b(c)d)"),
+            "\r\n\r\n\r\n\r\n2000000\r\n0002000ab(c)d\r\n0001000ab(c)d");
+}
+
 TEST(CompileLyrics, HeaderValuesFirstMetWin) {
   // Within a line the tags are met from the last to the first.
   EXPECT_EQ(CompileLyrics("[TI:one][ti:two]\r\n[ti:three][00:01]x"),
