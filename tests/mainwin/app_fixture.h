@@ -38,6 +38,9 @@ class FakeCommandUi : public CommandUi {
   void ShowLoopColour(bool loop) override { loopColour = loop; }
   void ApplyTopmost(bool on) override { topmost = on; }
   void CloseMainWindow() override { ++closes; }
+  void OpenLyricEditor() override { ++editors; }
+  void OpenLyricBrowser() override { ++browsers; }
+  int editors = 0, browsers = 0;
 
   std::vector<std::string> audioFiles;
   std::string lyricFile, folder;

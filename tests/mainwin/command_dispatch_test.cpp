@@ -128,12 +128,23 @@ TEST_F(DispatchTest, OpenFileMyMusicAndClear) {
 TEST_F(DispatchTest, LaterCommandsDoNothingYet) {
   PlayHandedPath(player(), Song("a.mp3", "[00:01.00]la"));
   device->Take();
-  for (int id : {kConnect, kBrowseLyric, kRateGood, kRateBad, kEditor, kLogin, kDownload, kUpload, kUpdate, kHelp}) {
+  for (int id : {kConnect, kRateGood, kRateBad, kLogin, kDownload, kUpload, kUpdate, kHelp}) {
     Main(id);
   }
   EXPECT_TRUE(device->Take().empty());
   EXPECT_EQ(ui_.closes, 0);
   EXPECT_TRUE(ui_.askedMulti.empty());
+  EXPECT_EQ(ui_.editors + ui_.browsers, 0);
+}
+
+TEST_F(DispatchTest, EditorAlwaysAndBrowserOnlyWithALyric) {
+  Main(kBrowseLyric);
+  Main(kEditor);
+  EXPECT_EQ(ui_.browsers, 0);
+  EXPECT_EQ(ui_.editors, 1);
+  PlayHandedPath(player(), Song("a.mp3", "[00:01.00]la"));
+  Main(kBrowseLyric);
+  EXPECT_EQ(ui_.browsers, 1);
 }
 
 TEST_F(DispatchTest, AssociateAndSearchFolder) {
