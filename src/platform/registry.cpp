@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
@@ -67,66 +67,9 @@ bool MakeFolders(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The file is written without a name and named only once it is complete and
-// on disk, so a crash while writing leaves no half-written file behind.
-bool WriteUnnamedAs(const std::string& folder, const std::string& temp, std::string_view bytes,
-                    mode_t mode) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 &&
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// For file systems without unnamed files.
-bool WriteNamed(const std::string& temp, std::string_view bytes, mode_t mode) {
-  int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
-// A name no other writer uses: another live process has another id, and a
-// leftover of a dead process with our id is ours to remove.
-std::string TempNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
-// Replaces the file by a complete new one in a single rename: whoever reads it,
-// and whatever happens to this process, sees either the old or the new file.
+// Creates the missing folders, then replaces the file in one rename.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::string folder = FolderOf(path);
-  if (path.empty() || !MakeFolders(folder)) return false;
-  std::string temp = TempNameFor(path);
-  ::unlink(temp.c_str());
-  if (!WriteUnnamedAs(folder, temp, bytes, mode) && !WriteNamed(temp, bytes, mode)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself is durable only once the folder is on disk.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return !path.empty() && MakeFolders(FolderOf(path)) && ReplaceFileAtomically(path, bytes, mode);
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
