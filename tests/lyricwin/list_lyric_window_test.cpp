@@ -65,17 +65,12 @@ TEST_F(ListWindowTest, ListAndHighlightMoveWithTheClock) {
 }
 
 // Dragging the list with a song open: through the host, as the program does it.
-class ListDragTest : public test::LyricWindowFixture {
+class ListDragTest : public test::LyricHostFixture {
  protected:
   void SetUp() override {
-    LyricWindowFixture::SetUp();
-    anchor_ = std::make_unique<QWidget>();
-    tip_ = std::make_unique<LyricTip>(anchor_.get(), [] { return false; });
-    host_ = std::make_unique<LyricWindowsHost>(*app, *tip_);
-    app->lyricWindows = host_.get();
+    LyricHostFixture::SetUp();
     app->settings.showLyricWindowFlag = kModeList;
   }
-  void TearDown() override { app->lyricWindows = nullptr; }
   ListLyricWindow& Play() {
     // Lines every 20 s of the 183.04 s song.
     PlayHandedPath(app->player,
@@ -96,9 +91,6 @@ class ListDragTest : public test::LyricWindowFixture {
     const QPoint global = list->mapToGlobal(grab);
     test::SendMouse(list, QEvent::MouseButtonRelease, grab, global, Qt::NoButton);
   }
-  std::unique_ptr<QWidget> anchor_;
-  std::unique_ptr<LyricTip> tip_;
-  std::unique_ptr<LyricWindowsHost> host_;
 };
 
 TEST_F(ListDragTest, DragStopsAtTheListsEnds) {

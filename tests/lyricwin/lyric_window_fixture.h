@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -12,6 +13,8 @@
 #include "lyrics/lyric_clock.h"
 #include "lyrics/lyric_compiler.h"
 #include "lyricwin/lyric_window_geometry.h"
+#include "lyricwin/lyric_windows_host.h"
+#include "mainwin/lyric_tip.h"
 #include "mainwin/app_fixture.h"
 #include "mainwin/qt_app.h"
 
@@ -34,6 +37,23 @@ class LyricWindowFixture : public ::testing::Test, public AppFixture {
     UpdateLyricDisplay(app->lyrics, {mode, true, length_}, view, positionMs);
   }
   int32_t length_ = kSongMs;
+};
+
+// The lyric windows as the program has them: a host with its tooltip,
+// hanging at an anchor, known to the app.
+class LyricHostFixture : public LyricWindowFixture {
+ protected:
+  void SetUp() override {
+    LyricWindowFixture::SetUp();
+    anchor_ = std::make_unique<QWidget>();
+    tip_ = std::make_unique<LyricTip>(anchor_.get(), [] { return false; });
+    host_ = std::make_unique<LyricWindowsHost>(*app, *tip_);
+    app->lyricWindows = host_.get();
+  }
+  void TearDown() override { app->lyricWindows = nullptr; }
+  std::unique_ptr<QWidget> anchor_;
+  std::unique_ptr<LyricTip> tip_;
+  std::unique_ptr<LyricWindowsHost> host_;
 };
 
 // Which of the three colours of the desktop window a pixel is nearest to:

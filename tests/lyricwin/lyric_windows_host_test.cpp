@@ -12,21 +12,10 @@ namespace {
 
 using namespace lyricwin;
 
-class HostTest : public test::LyricWindowFixture {
+class HostTest : public test::LyricHostFixture {
  protected:
-  void SetUp() override {
-    LyricWindowFixture::SetUp();
-    anchor_ = std::make_unique<QWidget>();
-    tip_ = std::make_unique<LyricTip>(anchor_.get(), [] { return false; });
-    host_ = std::make_unique<LyricWindowsHost>(*app, *tip_);
-    app->lyricWindows = host_.get();
-  }
-  void TearDown() override { app->lyricWindows = nullptr; }
   void PlaySong(const std::string& lrc) { PlayHandedPath(app->player, Song("a.mp3", lrc)); }
 
-  std::unique_ptr<QWidget> anchor_;
-  std::unique_ptr<LyricTip> tip_;
-  std::unique_ptr<LyricWindowsHost> host_;
   test::FakeCommandUi ui_;
 };
 
