@@ -15,7 +15,7 @@ void AppContext::LoadState(SettingsEnvironment& environment) {
 void AppContext::Shutdown() {
   // Closing the song sends "Close AudioMCI"; the thumb stays where it is.
   if (player.state.open) player.CloseSong(true);
-  if (lyricWindows) lyricWindows->Hide();
+  CloseLyricWindow();
   settings.historyAudioList = playlist.HistoryText();
   SaveSettings(settings, paths);
 }

@@ -94,6 +94,8 @@ void MainWindow::CreateControls() {
   for (int i = 0; i < 4; ++i) {
     hoverLines_[i] = MakeLabel({-50, -50, i % 2 ? 1 : 16, i % 2 ? 16 : 1}, i < 2 ? kWhite : kBlack);
     hoverLines_[i]->hide();
+    // The frame lies on the button's edge pixels: clicks there are the button's.
+    hoverLines_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     creationOrder.push_back(hoverLines_[i]);
   }
   for (int i = 0; i < kButtonCount; ++i) {

@@ -166,6 +166,9 @@ TEST_F(MainWindowTest, HoverFrameRaisedAndPressed) {
   EXPECT_TRUE(w.HoverLine(0)->isVisible());
   EXPECT_EQ(w.HoverLine(0)->geometry(), QRect(44, 70, 16, 1));  // white on top
   EXPECT_EQ(w.HoverLine(3)->geometry(), QRect(60, 70, 1, 16));  // black on the right
+  // The frame lies on the button's edge: a click there is still the button's.
+  EXPECT_EQ(w.childAt(44, 70), play);
+  EXPECT_EQ(w.childAt(59, 85), play);
   SendMouse(play, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton);
   EXPECT_EQ(w.HoverLine(2)->geometry(), QRect(44, 70, 16, 1));  // pressed: black on top
   EXPECT_EQ(w.HoverLine(1)->geometry(), QRect(60, 70, 1, 16));
