@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and plays the built-in demo song with its lyric in the
-# player's window (the lyric shows as a tip under the window's lyric icon).
+# player's window (the lyric shows as a tip under the lyric icon until another
+# lyric window is chosen in the menu).
 # Without a display the window runs on a virtual one (xvfb-run); Ctrl+C ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
