@@ -1,6 +1,7 @@
 #include "lyrics/line_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -118,26 +119,73 @@ void AnalyseStep(std::string_view text, BodyPos& at, BodyOut& out) {
 }
 
 // True for the lead bytes of "，" "。" "？" "！", which may be untimed.
-bool MayBeUntimedLead(char c) {
+constexpr bool MayBeUntimedLead(char c) {
   const unsigned char l = static_cast<unsigned char>(c);
   return l == 0xA1 || l == 0xA3;
 }
 
-// Writes the two units of a double-byte character without "~". On a
-// little-endian machine the record is made and stored as one 64-bit value,
-// which the compiler does not manage for the four fields by itself.
-void WriteDoubleByteUnits(uint8_t byteStart, uint8_t unitStart, UnitRecord* units) {
+// Lead bytes of double-byte characters that are always timed: all but those
+// of "，" "。" "？" "！". A table, as the run below tests one per character.
+constexpr std::array<bool, 256> MakePlainLeads() {
+  std::array<bool, 256> leads{};
+  for (int c = 0x80; c < 0x100; ++c) leads[c] = !MayBeUntimedLead(static_cast<char>(c));
+  return leads;
+}
+constexpr std::array<bool, 256> kPlainLeads = MakePlainLeads();
+
+inline bool IsPlainLead(char c) { return kPlainLeads[static_cast<unsigned char>(c)]; }
+
+// The record of a double-byte character without "~", as one 64-bit value
+// (little-endian layout), which the compiler does not manage for the four
+// fields by itself. Along a run, each character's value is the one before
+// plus kNextDoubleByte.
+constexpr uint64_t kNextDoubleByte = 0x0202;
+uint64_t DoubleByteBits(uint8_t byteStart, uint8_t unitStart) {
+  return byteStart | static_cast<uint64_t>(unitStart) << 8 | uint64_t{2} << 16 | uint64_t{2} << 32;
+}
+
+// Stores the two units of a character whose record is bits.
+void StoreUnitBits(uint64_t bits, UnitRecord* units) {
   if constexpr (std::endian::native == std::endian::little) {
     static_assert(offsetof(UnitRecord, byteStart) == 0 && offsetof(UnitRecord, unitStart) == 1 &&
                   offsetof(UnitRecord, charBytes) == 2 && offsetof(UnitRecord, charUnits) == 4);
-    const uint64_t bits = byteStart | static_cast<uint64_t>(unitStart) << 8 | uint64_t{2} << 16 | uint64_t{2} << 32;
     static_assert(std::is_trivially_copyable_v<UnitRecord>);
     std::memcpy(static_cast<void*>(units), &bits, sizeof bits);
     std::memcpy(static_cast<void*>(units + 1), &bits, sizeof bits);
   } else {
-    units[0] = UnitRecord{byteStart, unitStart, 2, 2};
+    units[0] = UnitRecord{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), 2, 2};
     units[1] = units[0];
   }
+}
+
+// A run of timed double-byte characters without "~", the bulk of a body. Its
+// state is kept in locals so that it stays in registers. A body of at most
+// kMaxUnitField bytes never reaches the clamp, so its records just count up.
+template <bool kClamp>
+void AnalyseDoubleByteRun(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
+  std::size_t i = at.i;
+  char* shown = out.shown;
+  char* timed = out.timed;
+  UnitRecord* units = out.units;
+  uint64_t bits = DoubleByteBits(UnitField<kClamp>(at.bytePos), UnitField<kClamp>(at.unitPos));
+  const std::size_t start = i;
+  while (i + 2 < size && IsPlainLead(p[i]) && p[i + 2] != '~') {
+    if constexpr (kClamp) {
+      const int32_t step = static_cast<int32_t>(i - start);
+      bits = DoubleByteBits(UnitField<kClamp>(at.bytePos + step), UnitField<kClamp>(at.unitPos + step));
+    }
+    StoreUnitBits(bits, units);
+    std::memcpy(shown, p + i, 2);
+    std::memcpy(timed, p + i, 2);
+    bits += kNextDoubleByte;
+    i += 2;
+    shown += 2;
+    timed += 2;
+    units += 2;
+  }
+  const int32_t taken = static_cast<int32_t>(i - start);
+  at = BodyPos{i, at.bytePos + taken, at.unitPos + taken};
+  out = BodyOut{shown, timed, units};
 }
 
 // The body between the head and tail notes. Most of it is double-byte
@@ -149,20 +197,8 @@ void AnalyseBody(std::string_view text, BodyOut& out) {
   const std::size_t size = text.size();
   BodyPos at;
   while (at.i < size) {
-    const std::size_t i = at.i;
-    if (i + 2 < size && IsLeadByte(p[i]) && !MayBeUntimedLead(p[i]) && p[i + 2] != '~') {
-      WriteDoubleByteUnits(UnitField<kClamp>(at.bytePos), UnitField<kClamp>(at.unitPos), out.units);
-      out.units += 2;
-      std::memcpy(out.shown, p + i, 2);
-      std::memcpy(out.timed, p + i, 2);
-      out.shown += 2;
-      out.timed += 2;
-      at.bytePos += 2;
-      at.unitPos += 2;
-      at.i = i + 2;
-      continue;
-    }
-    AnalyseStep<kClamp>(text, at, out);
+    AnalyseDoubleByteRun<kClamp>(p, size, at, out);
+    if (at.i < size) AnalyseStep<kClamp>(text, at, out);
   }
 }
 

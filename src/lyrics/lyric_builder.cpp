@@ -35,6 +35,29 @@ struct Records {
   }
 };
 
+// The records of a compiled lyric, as Records::Add would add them one by
+// one. The arrays are sized for all records first (and the texts cut back
+// after), so the loop writes each record without a capacity test; a text is
+// compared with the one before only when it is a different piece of storage
+// (the tags of one line share one piece).
+void AddCompiledRecords(const CompiledLyric& compiled, Records& records) {
+  const std::size_t n = compiled.records.size();
+  records.lines.resize(n);
+  records.texts.resize(n + 1);
+  LyricLine* line = records.lines.data();
+  std::string_view* text = records.texts.data();  // the last text added
+  for (const CompiledRecord& r : compiled.records) {
+    const std::string_view next = compiled.Text(r);
+    const bool shared = line != records.lines.data() &&
+                        ((next.data() == text->data() && next.size() == text->size()) || *text == next);
+    if (!shared) *++text = next;
+    // Clamped as reading the record's seven digits back would clamp it.
+    const auto textIndex = static_cast<int32_t>(text - records.texts.data());
+    *line++ = LyricLine{std::clamp(r.startMs, 0, kMaxLyricTimeMs), textIndex};
+  }
+  records.texts.erase(records.texts.begin() + (text - records.texts.data()) + 1, records.texts.end());
+}
+
 std::string_view NextLine(std::string_view& rest, bool& more) {
   std::size_t end = rest.find("\r\n");
   std::string_view line = rest.substr(0, end);
@@ -187,10 +210,7 @@ void BuildLyricDocumentFromText(LyricDocument& doc, std::string_view lrcText, in
   thread_local Records records;
   if (!CompileLyricsInto(lrcText, compiled)) return;
   records.Clear(compiled.records.size());
-  for (const CompiledRecord& r : compiled.records) {
-    // Clamped as reading the record's seven digits back would clamp it.
-    records.Add(std::clamp(r.startMs, 0, kMaxLyricTimeMs), compiled.Text(r));
-  }
+  AddCompiledRecords(compiled, records);
   const std::string_view header[4] = {compiled.header[0], compiled.header[1], compiled.header[2],
                                       compiled.header[3]};
   FillDocument(doc, header, ClampToInt(compiled.offsetMs, -kMaxOffsetMs, kMaxOffsetMs), records,

@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lyrics/lyric_document.h"
 #include "lyrics/lyric_normalizer.h"
@@ -188,13 +193,44 @@ constexpr std::array<unsigned char, 256> kStopBytes = MakeStopBytes();
 // kOther takes the full route.
 enum class TextKind { kPlain, kNoted, kOther };
 
+// The kStopBytes bits of all bytes of s, or-ed together.
+unsigned char SeenStopBytes(std::string_view s) {
+  unsigned char seen = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the last block overlapping the one before it:
+  // looking at a byte twice changes nothing.
+  if (s.size() >= 16) {
+    const auto load = [&s](std::size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
+    };
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    __m128i breaks = _mm_setzero_si128(), leads = breaks, parens = breaks;
+    for (std::size_t k = 0;; k += 16) {
+      if (k + 16 > s.size()) k = s.size() - 16;
+      const __m128i v = load(k);
+      breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_or_si128(is(v, '['), is(v, ']')),
+                                                 _mm_or_si128(is(v, ' '), _mm_or_si128(is(v, '\r'), is(v, '\n')))));
+      // 0xA1 and 0xA3 are the bytes that give 0xA3 with bit 1 set, "(" and ")"
+      // those that give ")" with bit 0 set.
+      leads = _mm_or_si128(leads, is(_mm_or_si128(v, _mm_set1_epi8(2)), '\xA3'));
+      parens = _mm_or_si128(parens, is(_mm_or_si128(v, _mm_set1_epi8(1)), ')'));
+      if (k + 16 == s.size()) break;
+    }
+    return static_cast<unsigned char>((_mm_movemask_epi8(breaks) ? 1 : 0) | (_mm_movemask_epi8(leads) ? 2 : 0) |
+                                      (_mm_movemask_epi8(parens) ? 4 : 0));
+  }
+#endif
+  for (; i < s.size(); ++i) seen |= kStopBytes[static_cast<unsigned char>(s[i])];
+  return seen;
+}
+
 // Looks at every byte (at a character start or not) for a mark that cleaning
 // acts on, or the start of a full-width blank or bracket. Looking at every
-// byte needs no character walk, so the first loop has no branch; a mark seen
+// byte needs no character walk, so the first pass has no branch; a mark seen
 // inside a character only sends the text the full route, which is always right.
 TextKind ClassifyText(std::string_view s) {
-  unsigned char seen = 0;
-  for (char c : s) seen |= kStopBytes[static_cast<unsigned char>(c)];
+  const unsigned char seen = SeenStopBytes(s);
   if (seen & 1) return TextKind::kOther;
   if (seen & 2) {
     // Only 0xA1 and 0xA3 (equal once bit 1 is set) can begin such a pair, and
@@ -245,6 +281,21 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   return true;
 }
 
+// The first CR LF at or after `from`, or the end of text. A CR is looked
+// for with memchr and its LF checked by hand, which costs less per line than
+// the general two-byte search.
+std::size_t LineBreakOrEnd(std::string_view text, std::size_t from) {
+  const char* const begin = text.data();
+  // A CR in the last byte has no LF behind it, so the search stops before it.
+  const char* const last = begin + text.size();
+  for (const char* p = begin + from; last - p > 1; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(last - 1 - p)));
+    if (p == nullptr) break;
+    if (p[1] == '\n') return static_cast<std::size_t>(p - begin);
+  }
+  return text.size();
+}
+
 }  // namespace
 
 bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
@@ -262,8 +313,7 @@ bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
   // normalised onto the end of storage and compiled there.
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
-    std::size_t lineEnd = text.find("\r\n", lineStart);
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const std::size_t lineEnd = LineBreakOrEnd(text, lineStart);
     std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     if (!CompileSimpleLine(line, out, times)) {
       std::size_t outStart = out.storage.size();
