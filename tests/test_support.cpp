@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <numbers>
@@ -65,6 +66,19 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
   std::ofstream f(p, std::ios::binary);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return p.string();
+}
+
+ScopedConfigHome::ScopedConfigHome(const std::filesystem::path& folder) {
+  if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+}
+
+ScopedConfigHome::~ScopedConfigHome() {
+  if (old_) {
+    ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 }  // namespace htonal::test

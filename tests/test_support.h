@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,19 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// XDG_CONFIG_HOME pointed at `folder` (not created) for the object's life,
+// then set back to what it was.
+class ScopedConfigHome {
+ public:
+  explicit ScopedConfigHome(const std::filesystem::path& folder);
+  ~ScopedConfigHome();
+  ScopedConfigHome(const ScopedConfigHome&) = delete;
+  ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 }  // namespace htonal::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lyrics/lyric_compiler.h"
+#include "build_lyric.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -12,9 +13,7 @@ using test::G;
 using test::U;
 
 LyricDocument Build(std::string_view utf8Text, int32_t lengthMs = 60000) {
-  LyricDocument doc;
-  BuildLyricDocument(doc, CompileLyrics(G(utf8Text)), lengthMs, 1);
-  return doc;
+  return test::BuildLyric(G(utf8Text), lengthMs);
 }
 
 TEST(BuildLyricDocument, SortsLinesBetweenSentinels) {

@@ -6,6 +6,7 @@
 
 #include "lyrics/lyric_builder.h"
 #include "lyrics/lyric_compiler.h"
+#include "build_lyric.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -17,9 +18,7 @@ using test::U;
 constexpr int32_t kLength = 30000;
 
 LyricDocument Build(std::string_view utf8Text, int32_t lengthMs = kLength) {
-  LyricDocument doc;
-  BuildLyricDocument(doc, CompileLyrics(G(utf8Text)), lengthMs, 1);
-  return doc;
+  return test::BuildLyric(G(utf8Text), lengthMs);
 }
 
 TEST(FindCurrentLine, LineBecomesCurrentAtStartPlusOffset) {

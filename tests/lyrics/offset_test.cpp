@@ -4,6 +4,7 @@
 
 #include "lyrics/lyric_builder.h"
 #include "lyrics/lyric_compiler.h"
+#include "build_lyric.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -12,9 +13,7 @@ namespace {
 using test::U;
 
 LyricDocument Build(std::string_view text, int32_t lengthMs = 60000) {
-  LyricDocument doc;
-  BuildLyricDocument(doc, CompileLyrics(text), lengthMs, 1);
-  return doc;
+  return test::BuildLyric(text, lengthMs);
 }
 
 TEST(LyricOffset, StepsStopAtTheLimits) {

@@ -5,6 +5,7 @@
 #include "lyrics/lyric_builder.h"
 #include "lyrics/lyric_compiler.h"
 #include "lyrics/lyric_offset.h"
+#include "build_lyric.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -14,9 +15,7 @@ using test::G;
 using test::U;
 
 LyricDocument Build(std::string_view gbk, int32_t lengthMs = 600000) {
-  LyricDocument doc;
-  BuildLyricDocument(doc, CompileLyrics(gbk), lengthMs, 1);
-  return doc;
+  return test::BuildLyric(gbk, lengthMs);
 }
 
 TEST(WriteLrcText, HeaderAndDisplayLinesInTimeOrder) {

@@ -40,25 +40,12 @@ void PutFile(const std::string& path, std::string_view bytes) {
 // Every test runs on its own configuration folder, which does not exist yet.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old != nullptr) oldConfigHome_ = old;
-    configHome_ = dir_.path() / "config";
-    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (oldConfigHome_) {
-      ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-  }
   std::string StoreFile() const { return (configHome_ / "hTonal" / "registry").string(); }
   std::string EntryFile() const { return (configHome_ / "autostart" / "hTonal.desktop").string(); }
 
   test::TempDir dir_;
-  fs::path configHome_;
-  std::optional<std::string> oldConfigHome_;
+  fs::path configHome_ = dir_.path() / "config";
+  test::ScopedConfigHome scopedHome_{configHome_};
 };
 
 TEST_F(RegistryTest, FilesLiveInTheConfigurationFolder) {

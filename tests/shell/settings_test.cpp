@@ -60,19 +60,8 @@ std::vector<std::string> StoredNames() {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old != nullptr) oldConfigHome_ = old;
-    configHome_ = dir_.path() / "config";
-    ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
     fs::create_directories(dir_.path() / "程序");
     paths_ = MakeAppPaths(ProgramPath((dir_.path() / "程序" / "htonal").string()), "/tmp");
-  }
-  void TearDown() override {
-    if (oldConfigHome_) {
-      ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
   }
   Settings Load() {
     Settings s;
@@ -85,8 +74,8 @@ class SettingsTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  fs::path configHome_;
-  std::optional<std::string> oldConfigHome_;
+  fs::path configHome_ = dir_.path() / "config";
+  test::ScopedConfigHome scopedHome_{configHome_};
   AppPaths paths_;
   FakeEnvironment environment_;
 };

@@ -105,7 +105,7 @@ TEST(SingleInstance, ASecondStartWithoutAnAudioFileChangesNothing) {
 TEST(SingleInstance, UnregisterRemovesTheSettingsWithoutAWindow) {
   test::TempDir dir;
   std::string config = (dir.path() / "config").string();
-  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  test::ScopedConfigHome scopedHome(config);
   AppPaths paths = MakeAppPaths("/opt/htonal/htonal", "/tmp");
   Settings on;
   on.useRegistryFlag = 1;
@@ -115,7 +115,6 @@ TEST(SingleInstance, UnregisterRemovesTheSettingsWithoutAWindow) {
   ASSERT_TRUE(std::filesystem::exists(AutostartEntryFile()));
   Probe unreg(UniqueName(), {"/Unreg"}, dir.path() / "unreg.out");
   EXPECT_EQ(unreg.Wait(10s), 0);
-  ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(Slurp(dir.path() / "unreg.out"), "settings deleted\n");
   EXPECT_FALSE(std::filesystem::exists(config + "/hTonal/registry"));
   EXPECT_FALSE(std::filesystem::exists(config + "/autostart/hTonal.desktop"));
