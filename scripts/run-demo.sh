@@ -13,6 +13,6 @@ if [ -z "${HTONAL_AUDIO_SINK:-}" ] && ! ls /dev/snd/pcm* >/dev/null 2>&1 && [ -z
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the window on a virtual display (xvfb-run); Ctrl+C ends it."
-  exec xvfb-run -a build/src/htonal demo/demo.mid
+  exec xvfb-run -a build/src/htonal "$PWD/demo/demo.mid"
 fi
-exec build/src/htonal demo/demo.mid
+exec build/src/htonal "$PWD/demo/demo.mid"

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) files.push_back(htonal::ProgramPath(argv[i]));
+  for (int i = 1; i < argc; ++i) files.push_back(htonal::AbsolutePath(htonal::ProgramPath(argv[i])));
   auto device = htonal::CreateAudioDevice();
   bool terminal = ::isatty(STDOUT_FILENO);
   EnterRawMode();

@@ -9,6 +9,7 @@
 #include "mainwin/skin_icons.h"
 #include "platform/codepage.h"
 #include "ui/qt_text.h"
+#include "ui/save_failure.h"
 #include "ui/tool_window.h"
 
 namespace htonal {
@@ -65,7 +66,7 @@ std::string LyricBrowserWindow::LyricTextGbk() const {
   return FromQ(text_->toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")));
 }
 
-std::string LyricBrowserWindow::Label() const { return FromQ(pathLabel_->text()); }
+std::string LyricBrowserWindow::Label() const { return PathFromQ(pathLabel_->text()); }
 
 std::string LyricBrowserWindow::AskFolder(std::string_view initialFolder) {
   return BrowseForFolder(this, nullptr, Utf8ToGbk("选择歌词文件保存路径..."), initialFolder);
@@ -88,9 +89,14 @@ void LyricBrowserWindow::ChooseFolder() {
 void LyricBrowserWindow::Save() {
   const std::string label = Label();
   if (!CanSaveBrowseLabel(label)) return;
-  WriteTextFile(label, BrowseSavedText(LyricTextGbk()), false);
+  if (!WriteTextFile(label, BrowseSavedText(LyricTextGbk()), false)) {
+    ReportSaveFailure(label);
+    return;
+  }
   accept();
 }
+
+void LyricBrowserWindow::ReportSaveFailure(const std::string& gbkPath) { ShowSaveFailure(this, gbkPath); }
 
 void RunLyricBrowser(AppContext& app, QWidget* owner, LyricBrowserWindow& window) {
   ToolWindowGuard guard(app, owner);

@@ -33,6 +33,8 @@ class LyricBrowserWindow : public QDialog {
  protected:
   // The folder dialog; the tests answer it.
   virtual std::string AskFolder(std::string_view initialFolder);
+  // A save that wrote nothing: the user is told and the window stays open.
+  virtual void ReportSaveFailure(const std::string& gbkPath);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

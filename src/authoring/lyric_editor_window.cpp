@@ -13,6 +13,7 @@
 #include "mainwin/skin_icons.h"
 #include "platform/gbk_text.h"
 #include "ui/qt_text.h"
+#include "ui/save_failure.h"
 #include "ui/tool_window.h"
 
 namespace htonal {
@@ -172,7 +173,7 @@ void LyricEditorWindow::SetLyricTextGbk(std::string_view text) {
   text_->setPlainText(Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-std::string LyricEditorWindow::AudioPath() const { return FromQ(audioPath_->text()); }
+std::string LyricEditorWindow::AudioPath() const { return PathFromQ(audioPath_->text()); }
 
 std::string LyricEditorWindow::LineText(int32_t n) const {
   return FromQ(text_->document()->findBlockByNumber(n - 1).text());
@@ -283,8 +284,11 @@ void LyricEditorWindow::SaveLyric() {
   SetLyricTextGbk(fileText);
   const std::string folder = AskSaveFolder(SaveFolderPrompt(fileName));
   if (folder.empty()) return;
-  WriteTextFile(JoinFolder(folder, fileName), fileText, false);
+  const std::string path = JoinFolder(folder, fileName);
+  if (!WriteTextFile(path, fileText, false)) ReportSaveFailure(path);
 }
+
+void LyricEditorWindow::ReportSaveFailure(const std::string& gbkPath) { ShowSaveFailure(this, gbkPath); }
 
 LyricEditorWindow* OpenLyricEditorWindow(AppContext& app, QWidget* owner, EditorHost host) {
   if (app.lyricEditorOpenFlag == 1) return nullptr;

@@ -53,6 +53,8 @@ class LyricEditorWindow : public QWidget {
   virtual std::string AskAudioFile();
   virtual std::string AskLyricFile();
   virtual std::string AskSaveFolder(std::string_view prompt);
+  // A save that wrote nothing: the user is told; the text stays as it is.
+  virtual void ReportSaveFailure(const std::string& gbkPath);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

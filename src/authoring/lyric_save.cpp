@@ -44,8 +44,10 @@ bool IsFieldHeader(std::string_view line) {
 
 }  // namespace
 
+std::string FileNamePart(std::string_view field) { return ReplaceAll(TrimSpaces(field), "/", "_"); }
+
 std::string SavedLyricFileName(const EditorFields& fields) {
-  return std::string(TrimSpaces(fields.artist)) + " - " + std::string(TrimSpaces(fields.title)) + ".lrc";
+  return FileNamePart(fields.artist) + " - " + FileNamePart(fields.title) + ".lrc";
 }
 
 std::string SavedLyricText(std::string_view lyricText, const EditorFields& fields) {

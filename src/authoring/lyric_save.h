@@ -13,8 +13,11 @@ struct EditorFields {
   std::string editor;
 };
 
-// Artist + " - " + title + ".lrc", both trimmed; artist first whatever the
-// file-name order setting says.
+// A field trimmed of blanks, with every "/" made "_" so that a name such as
+// "AC/DC" names a file and not a folder.
+std::string FileNamePart(std::string_view field);
+// Artist + " - " + title + ".lrc", both as file-name parts; artist first
+// whatever the file-name order setting says.
 std::string SavedLyricFileName(const EditorFields& fields);
 
 // The file text: [ti:], [ar:], [al:], [by:] and [offset:] lines first, then

@@ -7,7 +7,9 @@ namespace htonal {
 
 std::string CheckPath(std::string_view path, bool wantFolder) {
   std::string_view p = TrimSpaces(path);
-  if (p.empty() || p[0] != '/' || ContainsAnyAscii(p, "<>?*|\"")) return "";
+  // '"' only: the device's open command quotes the path with it. "|", "?",
+  // "*", "<" and ">" are file-name characters here.
+  if (p.empty() || p[0] != '/' || ContainsAnyAscii(p, "\"")) return "";
   FileAttributes a = GetFileAttributes(p);
   if (!a.exists || a.isFolder != wantFolder) return "";
   return std::string(p);

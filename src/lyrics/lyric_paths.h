@@ -7,9 +7,9 @@
 
 namespace htonal {
 
-// The trimmed path if it is absolute (begins with "/"), holds none of the
-// characters <>?*|" and names an existing folder (wantFolder) or an existing
-// non-folder; otherwise "".
+// The trimmed path if it is absolute (begins with "/"), holds no double quote
+// (the one character the device's open command cannot carry) and names an
+// existing folder (wantFolder) or an existing non-folder; otherwise "".
 std::string CheckPath(std::string_view path, bool wantFolder);
 
 // True when the extension, without regard to case, is MID, MP3, WAV or WMA.

@@ -34,11 +34,29 @@ std::size_t Utf16Sequence(const unsigned char* p, std::size_t left) {
   return 2;
 }
 
+// The characters of a file name that GBK lacks travel inside the program as
+// their GB18030 four-byte sequences: lead 0x81..0xFE, digit, lead, digit.
+bool IsFourByteSequence(const unsigned char* p, std::size_t left) {
+  return left >= 4 && p[0] >= 0x81 && p[0] <= 0xFE && p[1] >= 0x30 && p[1] <= 0x39 && p[2] >= 0x81 &&
+         p[2] <= 0xFE && p[3] >= 0x30 && p[3] <= 0x39;
+}
+
+class Converter;
+// What a converter does with a sequence it cannot convert, before it falls
+// back to the substitute: the replacement it appends, or "" when it has none.
+struct Fallback {
+  Converter& (*converter)();
+  // Bytes of the source that the fallback may take at p, 0 when it takes none.
+  std::size_t (*accepts)(const unsigned char* p, std::size_t left, std::size_t sequence);
+  // A result of the fallback that may stand in the output.
+  bool (*keeps)(std::string_view converted);
+};
+
 // One converter per direction and thread, opened on first use.
 class Converter {
  public:
-  Converter(const char* to, const char* from, SequenceLength sequence)
-      : handle_(iconv_open(to, from)), sequence_(sequence) {
+  Converter(const char* to, const char* from, SequenceLength sequence, const Fallback* fallback = nullptr)
+      : handle_(iconv_open(to, from)), sequence_(sequence), fallback_(fallback) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
       throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
     }
@@ -66,12 +84,24 @@ class Converter {
         out.resize(out.size() * 2);
         continue;
       }
-      // Invalid (EILSEQ) or cut at the end (EINVAL): substitute one unit.
-      if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
-      std::memcpy(out.data() + used, substitute.data(), substitute.size());
-      used += substitute.size();
-      std::size_t skip =
-          errno == EINVAL ? inLeft : sequence_(reinterpret_cast<const unsigned char*>(in), inLeft);
+      // Invalid (EILSEQ) or cut at the end (EINVAL): the fallback or the
+      // substitute stands for one unit.
+      const int failure = errno;
+      const auto* at = reinterpret_cast<const unsigned char*>(in);
+      std::size_t skip = failure == EINVAL ? inLeft : sequence_(at, inLeft);
+      std::string replacement(substitute);
+      if (fallback_ != nullptr) {
+        if (std::size_t taken = fallback_->accepts(at, inLeft, skip)) {
+          std::string converted = fallback_->converter().Run(in, taken, "");
+          if (fallback_->keeps(converted)) {
+            replacement = std::move(converted);
+            skip = taken;
+          }
+        }
+      }
+      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
+      std::memcpy(out.data() + used, replacement.data(), replacement.size());
+      used += replacement.size();
       in += skip;
       inLeft -= skip;
       iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -83,22 +113,64 @@ class Converter {
  private:
   iconv_t handle_;
   SequenceLength sequence_;
+  const Fallback* fallback_;
 };
 
+std::size_t FourBytes(const unsigned char* p, std::size_t left, std::size_t) {
+  return IsFourByteSequence(p, left) ? 4 : 0;
+}
+std::size_t WholeSequence(const unsigned char*, std::size_t, std::size_t sequence) { return sequence; }
+bool AnyResult(std::string_view converted) { return !converted.empty(); }
+// Only a four-byte result: a two-byte one would read back as another GBK character.
+bool FourByteResult(std::string_view converted) {
+  return IsFourByteSequence(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()) &&
+         converted.size() == 4;
+}
+
+Converter& Gb18030ToUtf8Converter() {
+  thread_local Converter c("UTF-8", "GB18030", OneByte);
+  return c;
+}
+Converter& Gb18030ToUtf16Converter() {
+  thread_local Converter c("UTF-16LE", "GB18030", OneByte);
+  return c;
+}
+Converter& Utf8ToGb18030Converter() {
+  thread_local Converter c("GB18030", "UTF-8", Utf8Sequence);
+  return c;
+}
+Converter& Utf16ToGb18030Converter() {
+  thread_local Converter c("GB18030", "UTF-16LE", Utf16Sequence);
+  return c;
+}
+
+const Fallback kFourByteToUtf8{Gb18030ToUtf8Converter, FourBytes, AnyResult};
+const Fallback kFourByteToUtf16{Gb18030ToUtf16Converter, FourBytes, AnyResult};
+const Fallback kUtf8ToFourByte{Utf8ToGb18030Converter, WholeSequence, FourByteResult};
+const Fallback kUtf16ToFourByte{Utf16ToGb18030Converter, WholeSequence, FourByteResult};
+
 Converter& GbkToUtf8Converter() {
-  thread_local Converter c("UTF-8", "GBK", OneByte);
+  thread_local Converter c("UTF-8", "GBK", OneByte, &kFourByteToUtf8);
   return c;
 }
 Converter& Utf8ToGbkConverter() {
   thread_local Converter c("GBK", "UTF-8", Utf8Sequence);
   return c;
 }
+Converter& Utf8PathToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-8", Utf8Sequence, &kUtf8ToFourByte);
+  return c;
+}
 Converter& Utf16ToGbkConverter() {
   thread_local Converter c("GBK", "UTF-16LE", Utf16Sequence);
   return c;
 }
+Converter& Utf16PathToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-16LE", Utf16Sequence, &kUtf16ToFourByte);
+  return c;
+}
 Converter& GbkToUtf16Converter() {
-  thread_local Converter c("UTF-16LE", "GBK", OneByte);
+  thread_local Converter c("UTF-16LE", "GBK", OneByte, &kFourByteToUtf16);
   return c;
 }
 Converter& Utf8ToUtf16Converter() {
@@ -150,6 +222,15 @@ std::string Utf16LeBytesToGbk(std::string_view bytes) {
 }
 
 std::string Utf16ToGbk(std::u16string_view utf16) { return Utf16LeBytesToGbk(U16ToBytes(utf16)); }
+
+std::string Utf8PathToGbk(std::string_view utf8) {
+  return Utf8PathToGbkConverter().Run(utf8.data(), utf8.size(), kQuestion);
+}
+
+std::string Utf16PathToGbk(std::u16string_view utf16) {
+  std::string bytes = U16ToBytes(utf16);
+  return Utf16PathToGbkConverter().Run(bytes.data(), bytes.size(), kQuestion);
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   return BytesToU16(Utf8ToUtf16Converter().Run(utf8.data(), utf8.size(), kQuestion16));

@@ -2,6 +2,13 @@
 // UTF-16. A character that the target lacks, and an invalid or cut sequence in
 // the source, becomes "?" (in UTF-16 and UTF-8 targets, U+003F as well), as the
 // platform's own conversion does; nothing is ever dropped silently.
+//
+// Paths are the exception: a character of a file name that GBK lacks (Hangul,
+// an emoji) travels as its GB18030 four-byte sequence, so that every file on
+// disk can be named. Every GBK character keeps its two bytes, and no such
+// sequence holds "/", "." or "\\" (its bytes are 0x81..0xFE and digits). The
+// conversions from GBK read these sequences back, so such a name shows as it
+// is; lyric texts never hold them and stay GBK.
 #pragma once
 
 #include <string>
@@ -13,6 +20,10 @@ std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);
+// A file path from outside (disk, command line, desktop): GBK, with the
+// four-byte sequence for each character that GBK lacks.
+std::string Utf8PathToGbk(std::string_view utf8);
+std::string Utf16PathToGbk(std::u16string_view utf16);
 // UTF-16 little-endian bytes (an odd last byte is a cut character).
 std::string Utf16LeBytesToGbk(std::string_view bytes);
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -5,13 +5,52 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/codepage.h"
 
 namespace htonal {
 
 std::string DiskPath(std::string_view gbkPath) { return GbkToUtf8(gbkPath); }
-std::string ProgramPath(std::string_view diskPath) { return Utf8ToGbk(diskPath); }
+std::string ProgramPath(std::string_view diskPath) { return Utf8PathToGbk(diskPath); }
+
+namespace {
+
+std::string CurrentFolder() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return ProgramPath(buffer.c_str());
+}
+
+}  // namespace
+
+std::string AbsolutePath(std::string_view gbkPath) {
+  if (gbkPath.empty()) return "";
+  std::string whole = gbkPath[0] == '/' ? std::string(gbkPath) : CurrentFolder() + "/" + std::string(gbkPath);
+  // Steps are split at "/" bytes: a GBK second byte is never 0x2F.
+  std::vector<std::string_view> steps;
+  std::string_view rest = whole;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view step = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+      continue;
+    }
+    steps.push_back(step);
+  }
+  std::string out;
+  for (std::string_view step : steps) {
+    out += '/';
+    out += step;
+  }
+  return out.empty() ? "/" : out;
+}
 
 FileAttributes GetFileAttributes(std::string_view gbkPath) {
   FileAttributes a;

@@ -20,6 +20,11 @@ std::string DiskPath(std::string_view gbkPath);
 // The GBK form of an on-disk (UTF-8) path.
 std::string ProgramPath(std::string_view diskPath);
 
+// A path that enters from outside (command line, drop) made absolute against
+// the current folder, with "." and ".." steps and doubled "/" taken out by
+// text; "" stays "". An absolute path is only tidied.
+std::string AbsolutePath(std::string_view gbkPath);
+
 FileAttributes GetFileAttributes(std::string_view gbkPath);
 
 // The bytes of a regular file, at most maxBytes of them; nullopt when the path

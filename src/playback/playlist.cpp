@@ -10,7 +10,9 @@ namespace htonal {
 
 std::string Playlist::HistoryText() const {
   std::string text;
-  for (const std::string& e : entries_) text += e + "|";
+  for (const std::string& e : entries_) {
+    if (FindAsciiChar(e, '|') == kNotFound) text += e + "|";
+  }
   return text;
 }
 
@@ -38,9 +40,7 @@ int32_t Playlist::Find(std::string_view path) const {
   return 0;
 }
 
-bool Playlist::Storable(std::string_view path) {
-  return !path.empty() && FindAsciiChar(path, '|') == kNotFound;
-}
+bool Playlist::Storable(std::string_view path) { return !path.empty(); }
 
 void Playlist::AddToFront(std::string_view path) {
   if (!Storable(path)) return;

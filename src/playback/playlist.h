@@ -19,7 +19,8 @@ class Playlist {
   int32_t selectedIndex = 0;  // the list box's selected row
   int32_t topIndex = 0;       // the first visible row, 0-based as the list box counts
 
-  // The history text: every entry followed by "|"; "" for an empty list.
+  // The history text: every entry followed by "|"; "" for an empty list. An
+  // entry whose path holds "|" is listed and played but cannot be stored.
   std::string HistoryText() const;
   // Replaces the entries by those of a history text (at most 30, empty fields skipped).
   void LoadHistoryText(std::string_view text);
@@ -32,7 +33,7 @@ class Playlist {
   // Index of the entry equal to path (exactly: Linux paths are case-sensitive), 0 if none.
   int32_t Find(std::string_view path) const;
 
-  // A path the history can hold: not empty, no "|" (the separator).
+  // A path the list can hold: not empty.
   static bool Storable(std::string_view path);
 
   // Puts the path in front; an equal entry moves there, and the oldest is

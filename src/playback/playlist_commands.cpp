@@ -22,8 +22,7 @@ void RerunEndIfFinished(Player& player) {
 }  // namespace
 
 bool IsPlayableFile(std::string_view path) {
-  FileAttributes a = GetFileAttributes(path);
-  return a.exists && !a.isFolder && IsAudioFile(path) && Playlist::Storable(path);
+  return IsAudioFile(path) && CheckPath(path, false) == path;
 }
 
 void OpenChosenFiles(Player& player, const std::vector<std::string>& paths) {

@@ -14,7 +14,8 @@ namespace htonal {
 
 inline constexpr std::size_t kMaxFilesPerDrop = 20;
 
-// An existing file (not a folder) with an audio extension.
+// An existing file (not a folder) with an audio extension, named by a path
+// that CheckPath accepts as it is.
 bool IsPlayableFile(std::string_view path);
 
 // The open-file dialog chose these files (one, or several in dialog order).

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "platform/file_system.h"
 #include "platform/gbk_text.h"
 
 namespace htonal {
@@ -20,7 +21,9 @@ StartRequest ParseArgumentText(std::string_view text) {
     r.unregister = true;
     return r;
   }
-  r.filePath = RemoveAsciiChars(text, "\"");
+  // Made absolute here, before anything else sees it: the playlist, the
+  // history and a hand-over to the first instance all carry the full path.
+  r.filePath = AbsolutePath(RemoveAsciiChars(text, "\""));
   return r;
 }
 

@@ -1,6 +1,6 @@
 // The program's argument text: "/UNREG" or "/UNREGISTER" (any case) removes
 // the settings; anything else, with its double quotes removed, is one audio
-// file to play.
+// file to play, made absolute against the current folder.
 #pragma once
 
 #include <string>

@@ -14,6 +14,8 @@ QString Q(std::string_view gbk) {
 
 std::string FromQ(const QString& text) { return Utf8ToGbk(text.toStdString()); }
 
+std::string PathFromQ(const QString& path) { return Utf8PathToGbk(path.toStdString()); }
+
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
 QString SongFaceFamily() {

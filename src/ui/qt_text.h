@@ -13,6 +13,9 @@ namespace htonal {
 // GBK bytes to QString and back (a character GBK lacks becomes "?").
 QString Q(std::string_view gbk);
 std::string FromQ(const QString& text);
+// A path shown in a control back as the program's GBK path: a character GBK
+// lacks keeps its four-byte form, so the file can still be opened.
+std::string PathFromQ(const QString& path);
 // A UTF-8 source literal as the GBK text the program keeps.
 std::string Gbk(std::string_view utf8);
 

@@ -30,6 +30,7 @@ class TestBrowser : public LyricBrowserWindow {
   using LyricBrowserWindow::LyricBrowserWindow;
   std::vector<std::string> answers;  // "" answers as a cancel: the initial folder
   std::vector<std::string> initials;
+  std::vector<std::string> failures;
 
  protected:
   std::string AskFolder(std::string_view initial) override {
@@ -38,6 +39,7 @@ class TestBrowser : public LyricBrowserWindow {
     if (!answers.empty()) answers.erase(answers.begin());
     return a.empty() ? std::string(initial) : a;
   }
+  void ReportSaveFailure(const std::string& path) override { failures.push_back(path); }
 };
 
 std::string FileBytes(const std::filesystem::path& p) {
@@ -98,6 +100,21 @@ TEST_F(BrowserTest, SaveNeedsAFolderThenWritesAndCloses) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(FileBytes(dir.path() / "d" / "A - B.lrc"), "[00:01.00]mended\r\n[00:02.00]two");
+}
+
+TEST_F(BrowserTest, AFailedSaveKeepsTheWindowAndTellsTheUser) {
+  PlayWithLyric("[00:01.00]one");
+  TestBrowser w(*app);
+  w.show();
+  const std::string d = Folder("gone");
+  w.answers = {d};
+  QTest::mouseClick(w.ChooseButton(), Qt::LeftButton);
+  std::filesystem::remove(dir.path() / "gone");
+  w.LyricText()->setPlainText("[00:01.00]my corrections");
+  QTest::mouseClick(w.SaveButton(), Qt::LeftButton);
+  EXPECT_TRUE(w.isVisible()) << "nothing was written: the work must not be closed away";
+  EXPECT_EQ(w.failures, std::vector<std::string>{d + "/A - B.lrc"});
+  EXPECT_EQ(w.LyricText()->toPlainText(), QStringLiteral("[00:01.00]my corrections"));
 }
 
 TEST_F(BrowserTest, ALyricNotFromAFileOffersOnlyCancel) {

@@ -34,7 +34,7 @@ class TestEditor : public LyricEditorWindow {
  public:
   using LyricEditorWindow::LyricEditorWindow;
   std::string audioFile, lyricFile, folder;
-  std::vector<std::string> prompts;
+  std::vector<std::string> prompts, failures;
 
  protected:
   std::string AskAudioFile() override { return audioFile; }
@@ -43,6 +43,7 @@ class TestEditor : public LyricEditorWindow {
     prompts.emplace_back(prompt);
     return folder;
   }
+  void ReportSaveFailure(const std::string& path) override { failures.push_back(path); }
 };
 
 std::string FileBytes(const std::filesystem::path& p) {
@@ -366,6 +367,26 @@ TEST_F(EditorTest, SaveWritesTheHeaderedTextIntoTheChosenFolder) {
     EXPECT_EQ(FileBytes(dir.path() / "A&B - Song.lrc"), c.expected);
     EXPECT_EQ(editor_->LyricTextGbk(), c.expected) << "the user sees what is saved";
   }
+}
+
+TEST_F(EditorTest, ASlashInTheNamesStaysInTheFileNameAndAFailedWriteIsReported) {
+  editor_->ArtistField()->setText("AC/DC");
+  editor_->TitleField()->setText("Back/In/Black");
+  editor_->SetLyricTextGbk("[00:01.00]one");
+  editor_->folder = ProgramPath(dir.path().string());
+  Click(Id::kSave);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "AC_DC - Back_In_Black.lrc"));
+  EXPECT_TRUE(editor_->failures.empty());
+
+  // A folder that cannot hold files (here a plain file, refused even to root).
+  std::ofstream(dir.path() / "plain") << "x";
+  editor_->folder = ProgramPath((dir.path() / "plain").string());
+  editor_->SetLyricTextGbk("[00:01.00]two");
+  Click(Id::kSave);
+  ASSERT_EQ(editor_->failures.size(), 1u);
+  EXPECT_EQ(editor_->failures[0], editor_->folder + "/AC_DC - Back_In_Black.lrc");
+  EXPECT_TRUE(editor_->isVisible());
+  EXPECT_NE(editor_->LyricTextGbk().find("[00:01.00]two"), std::string::npos) << "the text stays";
 }
 
 TEST_F(EditorTest, SaveNeedsTextAndTitleAndACancelWritesNothing) {

@@ -32,12 +32,16 @@ TEST(CheckPath, AbsoluteExistingPathsOfTheRightKind) {
       {"relative.mp3", false, ""},
       {"", false, ""},
       {"   ", true, ""},
-      {folder + "/a|b", true, ""},
+      {folder + "/a|b", true, folder + "/a|b"},
       {"C:\\Music", true, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckPath(c.path, c.wantFolder), c.result) << c.path;
-  for (char bad : std::string("<>?*|\"")) {
-    EXPECT_EQ(CheckPath(folder + "/" + bad, true), "") << bad;
+  // File-name characters on Linux; only the double quote, which the device's
+  // open command cannot carry, is refused.
+  for (char c : std::string("<>?*|\"")) {
+    const std::string name = std::string("x") + c + "y";
+    std::filesystem::create_directory(dir.path() / name);
+    EXPECT_EQ(CheckPath(folder + "/" + name, true), c == '"' ? "" : folder + "/" + name) << c;
   }
   // 乚 (second byte "]") and a character whose second byte is "|" are not marks.
   std::string named = ProgramPath(dir.Write("乚亅.wav", "x"));

@@ -20,6 +20,15 @@ TEST(Codepage, MarksLookAlikeSecondBytesStayInTheirCharacters) {
   EXPECT_EQ(GbkToUtf8("\x81\x5D\x83\x7E"), "乚儈");
 }
 
+TEST(Codepage, PathsCarryWhatGbkLacksAsFourByteSequences) {
+  EXPECT_EQ(Utf8PathToGbk("歌노😀"), "\xB8\xE8\x82\x38\xDD\x35\x94\x39\xFC\x36");
+  EXPECT_EQ(Utf16PathToGbk(u"歌노😀"), Utf8PathToGbk("歌노😀"));
+  EXPECT_EQ(GbkToUtf8(Utf8PathToGbk("歌노😀")), "歌노😀");
+  EXPECT_EQ(GbkToUtf16(Utf8PathToGbk("歌노😀")), u"歌노😀");
+  EXPECT_EQ(Utf8ToGbk("歌노"), "\xB8\xE8?") << "lyric texts stay GBK";
+  EXPECT_EQ(Utf8PathToGbk("a\xFF"), "a?") << "bytes that are no character at all";
+}
+
 TEST(Codepage, SubstitutesWhatCannotBeConverted) {
   struct Case {
     const char* what;

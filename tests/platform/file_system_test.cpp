@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -23,6 +24,37 @@ TEST(FileSystem, GbkPathsAreUtf8OnDisk) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, "abc");
   EXPECT_EQ(ReadFileBytes(gbk, 2).value(), "ab");
+}
+
+TEST(FileSystem, NamesInAnyLanguageOpenAndShowAsThemselves) {
+  test::TempDir dir;
+  for (const char* name : {"노래.mp3", "😀 smile.lrc", "Ünïcödé • ™.wav", "歌 노래 😀.lrc", "x?*<>|.mp3"}) {
+    std::string disk = dir.Write(name, name);
+    std::string gbk = ProgramPath(disk);
+    EXPECT_EQ(gbk.find('?') == std::string::npos, std::string(name).find('?') == std::string::npos) << name;
+    EXPECT_EQ(DiskPath(gbk), disk) << name;
+    EXPECT_EQ(ReadFileBytes(gbk, 100).value_or("<unreadable>"), name);
+    EXPECT_TRUE(GetFileAttributes(gbk).exists) << name;
+    EXPECT_EQ(GbkToUtf16(gbk), Utf8ToUtf16(disk)) << "shown by its real name";
+  }
+  // GBK characters keep their two bytes beside a four-byte one.
+  EXPECT_EQ(ProgramPath("/歌/노"), "/\xB8\xE8/\x82\x38\xDD\x35");
+}
+
+TEST(FileSystem, PathsFromOutsideAreMadeAbsolute) {
+  test::TempDir dir;
+  const std::string here = ProgramPath(std::filesystem::current_path().string());
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"demo/demo.mid", here + "/demo/demo.mid"},
+      {"./a/../b.mp3", here + "/b.mp3"},
+      {"/m//x/./y/../z.mp3", "/m/x/z.mp3"},
+      {"/..", "/"},
+      {G("歌.mp3"), here + "/" + G("歌.mp3")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AbsolutePath(c.in), c.out) << c.in;
 }
 
 TEST(FileSystem, AttributesOfFilesAndFolders) {

@@ -23,8 +23,10 @@ TEST(Playlist, HistoryTextKeepsAtMostThirtyEntries) {
   EXPECT_EQ(list.Count(), 30);
   EXPECT_EQ(list.Entry(1), Numbered(20));
   EXPECT_EQ(list.Find(Numbered(20)), 1);
-  list.AddToFront("/m/a|b.mp3");  // the separator cannot be stored
-  EXPECT_EQ(list.Find("/m/a|b.mp3"), 0);
+  list.AddToFront("/m/a|b.mp3");  // listed like any other, left out of the history text
+  EXPECT_EQ(list.Find("/m/a|b.mp3"), 1);
+  EXPECT_EQ(list.HistoryText().find("a|b"), std::string::npos);
+  EXPECT_EQ(list.HistoryText().rfind(Numbered(20) + "|", 0), 0u);
 
   Playlist again;
   again.LoadHistoryText(list.HistoryText());
@@ -144,6 +146,21 @@ TEST_F(PlaylistCommandsTest, DroppedFilesGoToTheFront) {
   DropFiles(player_, many);
   EXPECT_EQ(list_.Count(), 22);  // at most 20 per drop
   EXPECT_EQ(list_.Entry(1), many[19]);
+}
+
+TEST_F(PlaylistCommandsTest, FileNameCharactersOfLinuxPlayTheirOwnSong) {
+  std::string a = Song("a.mp3");
+  OpenChosenFiles(player_, {a});
+  for (const char* name : {"x|y.mp3", "why?.mp3", "<a*b>.wav"}) {
+    std::string odd = Song(name);
+    DropFiles(player_, {odd});
+    EXPECT_EQ(list_.CurrentPath(), odd) << name;
+    EXPECT_EQ(view_.songName, name) << "the dropped song plays, not entry 1 of before";
+  }
+  std::string quoted = Song("say \"hi\".mp3");  // the open command cannot carry it
+  DropFiles(player_, {quoted});
+  EXPECT_EQ(list_.Find(quoted), 0);
+  EXPECT_EQ(list_.HistoryText().find("x|y"), std::string::npos);
 }
 
 TEST_F(PlaylistCommandsTest, ADroppedLyricFileBecomesTheSongsLyric) {
