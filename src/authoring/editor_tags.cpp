@@ -23,10 +23,9 @@ std::string ThreeDigits(int value) {
   return buf;
 }
 
-// trunc(value(field) × unit), kept inside int32 so that a silly tag cannot overflow.
-int64_t FieldMs(std::string_view field, double unitMs) {
-  return ClampToInt(LeadingValue(field) * unitMs, INT_MIN, INT_MAX);
-}
+// trunc(value(field) × unit), exact to the millisecond, kept inside int32 so
+// that a silly tag cannot overflow.
+int64_t FieldMs(std::string_view field, int64_t unitMs) { return ScaledValue(field, unitMs, INT_MIN, INT_MAX); }
 
 std::vector<std::string_view> SplitAt(std::string_view s, char mark) {
   std::vector<std::string_view> fields;

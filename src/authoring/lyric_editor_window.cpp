@@ -223,7 +223,11 @@ void LyricEditorWindow::ChooseAudio() {
 void LyricEditorWindow::ImportLyric() {
   std::string path = AskLyricFile();
   if (path.empty()) return;
-  SetLyricTextGbk(ImportedLyricText(ReadLyricFile(path)));
+  // A file that reads as nothing (unreadable, a pipe, empty) leaves the
+  // user's text and its undo as they were.
+  std::string imported = ImportedLyricText(ReadLyricFile(path));
+  if (imported.empty()) return;
+  SetLyricTextGbk(imported);
 }
 
 void LyricEditorWindow::PlayFrom(bool currentLine) {

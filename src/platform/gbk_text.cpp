@@ -1,5 +1,6 @@
 #include "platform/gbk_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -165,6 +166,35 @@ double LeadingValue(std::string_view s) {
   }
   if (!std::isfinite(value)) value = 1e300;
   return negative ? -value : value;
+}
+
+int64_t ScaledValue(std::string_view s, int64_t unit, int64_t lo, int64_t hi) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  // Whole part × unit, saturating well above any int32 result.
+  constexpr int64_t kSaturated = int64_t{1} << 62;
+  int64_t whole = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    whole = whole > kSaturated / 10 ? kSaturated : whole * 10 + (s[i] - '0');
+  }
+  int64_t scaled = whole > kSaturated / unit ? kSaturated : whole * unit;
+  // The fraction's part: floor(0.d1..dk × unit), the product of the digit
+  // string and unit (done from the last digit, with its carry) without its
+  // last k digits. It is below unit, so only the carry out of d1 remains.
+  if (i < s.size() && s[i] == '.') {
+    std::size_t first = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    int64_t carry = 0;
+    for (std::size_t j = i; j > first; --j) carry = ((s[j - 1] - '0') * unit + carry) / 10;
+    scaled = std::min(scaled + carry, kSaturated);
+  }
+  if (negative) scaled = -scaled;
+  return std::clamp(scaled, lo, hi);
 }
 
 int ClampToInt(double v, int lo, int hi) {

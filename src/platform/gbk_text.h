@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,11 @@ std::size_t CharBoundaryPrefix(std::string_view s, std::size_t maxBytes);
 // optional decimal point; reading stops at the first other character; an
 // empty or non-numeric text is 0.
 double LeadingValue(std::string_view s);
+
+// trunc(value(text) × unit), computed on the digits themselves so that no
+// binary fraction loses a unit ("2.01" × 1000 is 2010, never 2009); clamped to
+// [lo, hi]. unit is at most 10^9.
+int64_t ScaledValue(std::string_view s, int64_t unit, int64_t lo, int64_t hi);
 
 // Clamps a double into [lo, hi] and truncates toward zero.
 int ClampToInt(double v, int lo, int hi);

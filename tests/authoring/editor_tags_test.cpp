@@ -1,5 +1,7 @@
 #include "authoring/editor_tags.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -71,6 +73,25 @@ TEST(ReadLineTagTime, AcceptsOneTagOfDigitsColonsAndDots) {
       {"[99999999999:00]", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadLineTagTime(c.line), c.ms) << c.line;
+}
+
+TEST(ReadLineTagTime, EveryTagOfTheWholeRangeReadsToItsExactMillisecond) {
+  // [00:00.00] .. [99:59.99]: a binary fraction in between read [00:02.01] as 2009.
+  char line[16];
+  int wrong = 0;
+  for (int m = 0; m < 100; ++m) {
+    for (int cs = 0; cs < 6000; ++cs) {
+      std::snprintf(line, sizeof line, "[%02d:%02d.%02d]", m, cs / 100, cs % 100);
+      if (ReadLineTagTime(line) != m * 60000 + cs * 10 && ++wrong < 5) ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  struct Case { const char* line; int32_t ms; };
+  const Case exact[] = {
+      {"[00:02.019]", 2019}, {"[0.5:00]", 30000}, {"[00:01.0009999999999999999999]", 1000},
+      {"[1.0000166666666666666666667:00]", 60001}, {"[00:00.1:00]", 6000}, {"[0.001:00:00]", 3600},
+  };
+  for (const Case& c : exact) EXPECT_EQ(ReadLineTagTime(c.line), c.ms) << c.line;
 }
 
 TEST(ReadLineTagTime, ASecondByteIsNoBracket) {

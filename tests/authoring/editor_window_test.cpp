@@ -7,6 +7,8 @@
 #include <QTextBlock>
 
 #include <chrono>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +202,25 @@ TEST_F(EditorTest, ImportReplacesTheTextWithoutTheTrailer) {
   editor_->lyricFile = ProgramPath(lrc);
   Click(Id::kImport);
   EXPECT_EQ(editor_->LyricTextGbk(), "[00:01.00]one\r\n[00:02.00]two");
+}
+
+TEST_F(EditorTest, AnImportThatReadsNothingKeepsTheTextAndItsUndo) {
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.lrc").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder.lrc");
+  const std::string sources[] = {dir.Write("empty.lrc", ""), (dir.path() / "pipe.lrc").string(),
+                                 (dir.path() / "folder.lrc").string(), (dir.path() / "missing.lrc").string()};
+  editor_->SetLyricTextGbk("[00:01.00]my work");
+  editor_->LyricText()->textCursor().insertText("!");
+  for (const std::string& source : sources) {
+    editor_->lyricFile = ProgramPath(source);
+    Click(Id::kImport);
+    EXPECT_EQ(editor_->LyricTextGbk(), "![00:01.00]my work") << source;
+    EXPECT_TRUE(editor_->LyricText()->document()->isUndoAvailable()) << source;
+  }
+  // After "?" and "*" became file-name characters such names import too.
+  editor_->lyricFile = ProgramPath(dir.Write("what?*.lrc", "[00:02.00]read"));
+  Click(Id::kImport);
+  EXPECT_EQ(editor_->LyricTextGbk(), "[00:02.00]read");
 }
 
 TEST_F(EditorTest, SetTagsAtKnownPositions) {
