@@ -1,11 +1,14 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <string>
 
 namespace htonal {
@@ -42,25 +45,56 @@ bool WriteNamed(const std::string& temp, std::string_view bytes, mode_t mode) {
   return ::close(fd) == 0 && ok;
 }
 
-// A name no other writer uses: another live process has another id, and a
-// leftover of a dead process with our id is ours to remove.
-std::string TempNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::string_view kTempMark = ".tmp.";
+
+// The writer's process id in a temporary name "<file>.tmp.<pid>.<n>"; 0 when
+// the name is not one of ours for that file.
+pid_t TemporaryOwner(std::string_view name, std::string_view file) {
+  if (!name.starts_with(file) || !name.substr(file.size()).starts_with(kTempMark)) return 0;
+  std::string_view rest = name.substr(file.size() + kTempMark.size());
+  std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot + 1 == rest.size()) return 0;
+  long pid = 0, n = 0;
+  auto [pidEnd, pidError] = std::from_chars(rest.data(), rest.data() + dot, pid);
+  auto [nEnd, nError] = std::from_chars(rest.data() + dot + 1, rest.data() + rest.size(), n);
+  bool whole = pidError == std::errc() && pidEnd == rest.data() + dot && nError == std::errc() &&
+               nEnd == rest.data() + rest.size();
+  return whole && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
+
+// A name no other writer uses: another live process has another id, and a
+// leftover of a dead process with our id is ours to remove.
+std::string TemporaryNameFor(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + std::string(kTempMark) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string file = path.substr(path.rfind('/') + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    pid_t owner = TemporaryOwner(entry->d_name, file);
+    if (owner != 0 && ProcessIsGone(owner)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
   if (path.empty()) return false;
   const std::string folder = FolderOf(path);
-  std::string temp = TempNameFor(path);
+  std::string temp = TemporaryNameFor(path);
   ::unlink(temp.c_str());
   if (!WriteUnnamedAs(folder, temp, bytes, mode) && !WriteNamed(temp, bytes, mode)) {
     ::unlink(temp.c_str());

@@ -15,4 +15,13 @@ namespace htonal {
 // temporary file left, when anything fails.
 bool ReplaceFileAtomically(const std::string& diskPath, std::string_view bytes, mode_t mode);
 
+// The name under which this process writes beside diskPath before the
+// rename: "<diskPath>.tmp.<pid>.<n>".
+std::string TemporaryNameFor(const std::string& diskPath);
+
+// Removes the temporary files that writes of processes no longer alive left
+// beside diskPath (killed between naming the new file and the rename).
+// Temporaries of live processes are theirs and stay.
+void RemoveStaleTemporaries(const std::string& diskPath);
+
 }  // namespace htonal

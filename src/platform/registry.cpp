@@ -100,9 +100,10 @@ bool IsValidUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) 
 // comments. Every byte that could not stand there as itself is written "%XX"
 // (hex): "%", "=", "[", "]", control characters (CR, LF, zero), a blank at
 // either end, "#" at the start, and GBK characters that have no UTF-8 form.
-// The first and last lines must be exactly as above: a file that lacks them,
-// holds anything else that is not well-formed, or is not UTF-8 is damaged and
-// reads as an empty store.
+// The first and last lines are exactly as above. A file damaged somewhere (a
+// line that is not well-formed or not UTF-8, a missing first or last line, a
+// last line cut short) still gives every other line; lines may end in CR LF.
+// Such a file is kept as "registry.bad" when the store is next replaced.
 
 constexpr std::string_view kStoreHeader = "# hTonal registry 1";
 constexpr std::string_view kStoreNote =
@@ -246,37 +247,61 @@ bool HasSubKeys(const UserStore& store, std::string_view path) {
   return false;
 }
 
-// One line of the body into the store; false when it is not well-formed.
-bool ParseStoreLine(std::string_view line, UserStore& store, std::optional<std::size_t>& key) {
+constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+
+// One line of the body into the store; false when it is not well-formed. A
+// damaged key line ends the key before it: what follows belongs to no key we
+// know.
+bool ParseStoreLine(std::string_view line, UserStore& store, std::size_t& key) {
   if (line.empty() || line[0] == '#') return true;
   if (line[0] == '[') {
     std::optional<std::string> path;
     if (line.back() == ']') path = DecodeField(line.substr(1, line.size() - 2));
-    if (!path) return false;
+    if (!path) {
+      key = kNoKey;
+      return false;
+    }
     key = OpenKey(store, TrimSpaces(*path));
     return true;
   }
   std::size_t eq = line.find('=');
-  if (!key || eq == std::string_view::npos) return false;
+  if (key == kNoKey || eq == std::string_view::npos) return false;
   std::optional<std::string> name = DecodeField(line.substr(0, eq));
   std::optional<std::string> text = DecodeField(line.substr(eq + 1));
   if (!name || !text) return false;
-  SetValue(store[*key], TrimSpaces(*name), *text);
+  SetValue(store[key], TrimSpaces(*name), *text);
   return true;
 }
 
-std::optional<UserStore> ParseStore(std::string_view file) {
-  if (file.empty() || file.back() != '\n' || !IsValidUtf8(file)) return std::nullopt;
-  std::vector<std::string_view> lines = SplitLines(file);
-  if (lines.size() < 2 || lines.front() != kStoreHeader || lines.back() != kStoreEnd) {
-    return std::nullopt;
-  }
+// The store as read from its file. A file that is damaged somewhere still
+// gives every line that can be read; `whole` says whether all of it could.
+struct LoadedStore {
   UserStore store;
-  std::optional<std::size_t> key;
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    if (!ParseStoreLine(lines[i], store, key)) return std::nullopt;
+  bool present = false;  // something is there under the store's name
+  bool whole = true;
+};
+
+// Every complete line that reads well counts; CR LF line ends are accepted.
+// A line cut off at the end of the file is not trusted: its text may be cut.
+LoadedStore ParseStore(std::string_view file) {
+  LoadedStore loaded{{}, true, true};
+  std::size_t key = kNoKey;
+  std::string_view last;
+  bool headed = false;
+  std::size_t start = 0;
+  for (std::size_t end = file.find('\n'); end != std::string_view::npos; end = file.find('\n', start)) {
+    std::string_view line = file.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool header = start == 0 && line == kStoreHeader;
+    start = end + 1;
+    last = line;
+    headed = headed || header;
+    if (header) continue;
+    if (!IsValidUtf8(line) || !ParseStoreLine(line, loaded.store, key)) loaded.whole = false;
   }
-  return store;
+  bool framed = headed && start == file.size() && last == kStoreEnd;
+  loaded.whole = loaded.whole && framed;
+  return loaded;
 }
 
 std::string FormatStore(const UserStore& store) {
@@ -288,51 +313,64 @@ std::string FormatStore(const UserStore& store) {
   return file + "\n" + std::string(kStoreEnd) + "\n";
 }
 
-UserStore LoadUserStore() {
+std::string DamagedCopyOf(const std::string& path) { return path + ".bad"; }
+
+// Opening the store also clears what killed saves left beside it.
+LoadedStore LoadUserStore() {
   std::string path = UserRegistryFile();
-  std::optional<std::string> bytes;
-  if (!path.empty()) bytes = ReadDiskFileBytes(path, kMaxFileBytes + 1);
-  if (!bytes || bytes->size() > kMaxFileBytes) return {};
-  return ParseStore(*bytes).value_or(UserStore{});
+  if (path.empty()) return {};
+  RemoveStaleTemporaries(path);
+  RemoveStaleTemporaries(DamagedCopyOf(path));
+  std::optional<std::string> bytes = ReadDiskFileBytes(path, kMaxFileBytes + 1);
+  if (bytes && bytes->size() <= kMaxFileBytes) return ParseStore(*bytes);
+  struct stat st {};
+  bool present = ::lstat(path.c_str(), &st) == 0;
+  return LoadedStore{{}, present, !present};
+}
+
+// A store that could not be read whole is kept as it was, beside the new one,
+// before it is replaced: a second name for the very same file, or a copy
+// where the file system has no second names.
+bool KeepDamagedStore(const std::string& path) {
+  const std::string bad = DamagedCopyOf(path);
+  const std::string temp = TemporaryNameFor(bad);
+  if (::link(path.c_str(), temp.c_str()) == 0) {
+    if (::rename(temp.c_str(), bad.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+  }
+  std::optional<std::string> bytes = ReadDiskFileBytes(path, kMaxFileBytes + 1);
+  return bytes && ReplaceFileAtomically(bad, *bytes, 0600);
 }
 
 // An empty store is no file at all, so removing the settings leaves no trace.
-void SaveUserStore(const UserStore& store) {
+bool SaveUserStore(const LoadedStore& loaded) {
   std::string path = UserRegistryFile();
-  if (path.empty()) return;
-  if (!store.empty()) {
-    ReplaceFile(path, FormatStore(store), 0600);
-    return;
+  if (path.empty()) return false;
+  if (loaded.store.empty()) {
+    ::unlink(path.c_str());
+    ::unlink(DamagedCopyOf(path).c_str());
+    ::rmdir(FolderOf(path).c_str());  // only when nothing else is in it
+    return true;
   }
-  ::unlink(path.c_str());
-  ::rmdir(FolderOf(path).c_str());  // only when nothing else is in it
+  if (loaded.present && !loaded.whole && !KeepDamagedStore(path)) return false;
+  return ReplaceFile(path, FormatStore(loaded.store), 0600);
 }
 
 std::string ReadUserValue(std::string_view keyPath, std::string_view name) {
-  UserStore store = LoadUserStore();
-  StoredKey* key = FindKey(store, keyPath);
+  LoadedStore loaded = LoadUserStore();
+  StoredKey* key = FindKey(loaded.store, keyPath);
   StoredValue* value = key != nullptr ? FindValue(*key, name) : nullptr;
   return value != nullptr ? ReadBack(value->text) : "";
 }
 
-void WriteUserValue(std::string_view keyPath, std::string_view name, std::string_view text) {
-  UserStore store = LoadUserStore();
-  if (SetValue(store[OpenKey(store, keyPath)], name, text)) SaveUserStore(store);
-}
-
-void DeleteUserValue(std::string_view keyPath, std::string_view name) {
-  UserStore store = LoadUserStore();
-  StoredKey* key = FindKey(store, keyPath);
-  if (key != nullptr && EraseValue(*key, name)) SaveUserStore(store);
-}
-
 // The registry refuses to delete a key that has sub-keys; so do we.
 void DeleteUserKey(std::string_view keyPath) {
-  UserStore store = LoadUserStore();
-  StoredKey* key = FindKey(store, keyPath);
-  if (key == nullptr || HasSubKeys(store, keyPath)) return;
-  store.erase(store.begin() + (key - store.data()));
-  SaveUserStore(store);
+  LoadedStore loaded = LoadUserStore();
+  StoredKey* key = FindKey(loaded.store, keyPath);
+  if (key == nullptr || HasSubKeys(loaded.store, keyPath)) return;
+  loaded.store.erase(loaded.store.begin() + (key - loaded.store.data()));
+  SaveUserStore(loaded);
 }
 
 // ---- The autostart entry ----------------------------------------------------
@@ -503,28 +541,52 @@ std::string ReadRegString(RegistryRoot root, std::string_view keyPath, std::stri
 
 void WriteRegString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
                     std::string_view text) {
-  if (text.empty() || text == "0") {
-    DeleteRegValue(root, keyPath, valueName);
-    return;
-  }
-  keyPath = TrimSpaces(keyPath);
-  valueName = TrimSpaces(valueName);
-  text = CutForWrite(text);
   if (root == RegistryRoot::kCurrentUser) {
-    WriteUserValue(keyPath, valueName, text);
-  } else if (IsRunValue(keyPath, valueName)) {
-    WriteAutostartPath(text);
+    RegistryBatch batch;
+    batch.Write(keyPath, valueName, text);
+    batch.Commit();
+  } else if (text.empty() || text == "0") {
+    DeleteRegValue(root, keyPath, valueName);
+  } else if (IsRunValue(TrimSpaces(keyPath), TrimSpaces(valueName))) {
+    WriteAutostartPath(CutForWrite(text));
   }
 }
 
 void DeleteRegValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName) {
-  keyPath = TrimSpaces(keyPath);
-  valueName = TrimSpaces(valueName);
   if (root == RegistryRoot::kCurrentUser) {
-    DeleteUserValue(keyPath, valueName);
-  } else if (IsRunValue(keyPath, valueName)) {
+    RegistryBatch batch;
+    batch.Delete(keyPath, valueName);
+    batch.Commit();
+  } else if (IsRunValue(TrimSpaces(keyPath), TrimSpaces(valueName))) {
     DeleteAutostartEntry();
   }
+}
+
+void RegistryBatch::Write(std::string_view keyPath, std::string_view valueName, std::string_view text) {
+  if (text.empty() || text == "0") {
+    Delete(keyPath, valueName);
+    return;
+  }
+  changes_.push_back({std::string(TrimSpaces(keyPath)), std::string(TrimSpaces(valueName)),
+                      std::string(CutForWrite(text))});
+}
+
+void RegistryBatch::Delete(std::string_view keyPath, std::string_view valueName) {
+  changes_.push_back({std::string(TrimSpaces(keyPath)), std::string(TrimSpaces(valueName)), std::nullopt});
+}
+
+bool RegistryBatch::Commit() {
+  LoadedStore loaded = LoadUserStore();
+  bool changed = false;
+  for (const Change& c : changes_) {
+    if (c.text) {
+      changed |= SetValue(loaded.store[OpenKey(loaded.store, c.keyPath)], c.valueName, *c.text);
+    } else if (StoredKey* key = FindKey(loaded.store, c.keyPath)) {
+      changed |= EraseValue(*key, c.valueName);
+    }
+  }
+  changes_.clear();
+  return !changed || SaveUserStore(loaded);
 }
 
 void DeleteRegKey(RegistryRoot root, std::string_view keyPath) {

@@ -17,10 +17,6 @@ std::string ReadSetting(std::string_view name) {
   return ReadRegString(RegistryRoot::kCurrentUser, kSettingsKeyPath, name);
 }
 
-void WriteSetting(std::string_view name, std::string_view text) {
-  WriteRegString(RegistryRoot::kCurrentUser, kSettingsKeyPath, name, text);
-}
-
 // The path the autostart entry must name for the flag to read as on. The
 // registry compares such paths upper-cased; Linux paths are case-sensitive,
 // so another spelling is another program and we compare exactly.
@@ -108,19 +104,25 @@ void SaveSettings(const Settings& s, const AppPaths& paths) {
     DeleteRegValue(RegistryRoot::kCurrentUser, kSettingsKeyPath, "Version");
     return;
   }
-  WriteSetting("Version", kVersionText);
+  // All values in one replacement of the store: a save cut short leaves the
+  // old settings or the new ones, never a mixture.
+  RegistryBatch batch;
+  auto write = [&batch](std::string_view name, std::string_view text) { batch.Write(kSettingsKeyPath, name, text); };
+  write("Version", kVersionText);
+  write("HistoryAudioList", s.historyAudioList);
+  write("ShowLyricWindowFlag", std::to_string(s.showLyricWindowFlag));
+  write("AudioFileInitPath", s.audioFileInitPath);
+  write("LyricFileFindPath", s.lyricFileFindPath);
+  write("FileNameContFlag", FlagText(s.fileNameContFlag));
+  write("AutoUpdateFlag", FlagText(s.autoUpdateFlag));
+  write("WFORMTop", std::to_string(s.wFormTop) + ".0");
+  batch.Commit();
+  // The autostart entry is a file of its own.
   if (s.autoRunFlag == 1) {
     WriteRegString(RegistryRoot::kLocalMachine, kRunKeyPath, kRunValueName, ExecutablePath(paths));
   } else {
     DeleteRegValue(RegistryRoot::kLocalMachine, kRunKeyPath, kRunValueName);
   }
-  WriteSetting("HistoryAudioList", s.historyAudioList);
-  WriteSetting("ShowLyricWindowFlag", std::to_string(s.showLyricWindowFlag));
-  WriteSetting("AudioFileInitPath", s.audioFileInitPath);
-  WriteSetting("LyricFileFindPath", s.lyricFileFindPath);
-  WriteSetting("FileNameContFlag", FlagText(s.fileNameContFlag));
-  WriteSetting("AutoUpdateFlag", FlagText(s.autoUpdateFlag));
-  WriteSetting("WFORMTop", std::to_string(s.wFormTop) + ".0");
 }
 
 void DeleteSettings() {

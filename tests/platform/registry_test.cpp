@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -205,36 +207,141 @@ TEST_F(RegistryTest, ReadsAndDeletesOfMissingThingsCreateNothing) {
   EXPECT_EQ(before.st_ino, after.st_ino) << "rewritten although nothing changed";
 }
 
-TEST_F(RegistryTest, ADamagedStoreReadsEmptyAndTheNextWriteReplacesIt) {
+// A store damaged in places (by a hand edit, a disk error, another editor's
+// line ends) gives every line that can still be read; a following save keeps
+// them, and keeps the damaged file as it was in "registry.bad".
+TEST_F(RegistryTest, ADamagedStoreKeepsEveryReadableLine) {
+  using Values = std::map<std::string, std::string>;
+  const std::string head = "# hTonal registry 1\n[Software\\hTonal]\n";
+  const std::string end = "# end\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Values readable;  // under Software\hTonal
+    bool keptAsBad = true;
+  } cases[] = {
+      {"empty (power cut)", "", {}},
+      {"zeros", std::string("\0\0\0\0", 4), {}},
+      {"not text", std::string("\x89PNG\r\n\x1a\n\xff\xfe garbage", 17), {}},
+      {"a stray %", head + "Version=1.0\nBad=50%\nLyricFileFindPath=" + "/歌词/\n" + end,
+       {{"Version", "1.0"}, {"LyricFileFindPath", G("/歌词/")}}},
+      {"broken escapes", head + "A=1%G0\nVersion=1.0\nB=1%4\nWFORMTop=5.0\n" + end,
+       {{"Version", "1.0"}, {"WFORMTop", "5.0"}}},
+      {"a line that is not UTF-8", head + "Version=1.0\nX=\xB8\xE8\nWFORMTop=5.0\n" + end,
+       {{"Version", "1.0"}, {"WFORMTop", "5.0"}}},
+      {"a raw control character", head + "Version=1.0\nX=a\x01" "b\nWFORMTop=5.0\n" + end,
+       {{"Version", "1.0"}, {"WFORMTop", "5.0"}}},
+      {"CR LF line ends", "# hTonal registry 1\r\n[Software\\hTonal]\r\nVersion=1.0\r\nWFORMTop=5.0\r\n# end\r\n",
+       {{"Version", "1.0"}, {"WFORMTop", "5.0"}}, false},
+      {"no end marker", head + "Version=1.0\nWFORMTop=5.0\n", {{"Version", "1.0"}, {"WFORMTop", "5.0"}}},
+      {"a last line cut short", head + "Version=1.0\nWFORMTop=5", {{"Version", "1.0"}}},
+      {"junk after the end", head + "Version=1.0\n" + end + "junk\n", {{"Version", "1.0"}}},
+      {"no header", "[Software\\hTonal]\nVersion=1.0\n" + end, {{"Version", "1.0"}}},
+      {"another header", "# hTonal registry 2\n[Software\\hTonal]\nVersion=1.0\n" + end, {{"Version", "1.0"}}},
+      {"a value outside any key", "# hTonal registry 1\nVersion=1.0\n" + end, {}},
+      {"a damaged key line ends its key",
+       head + "Version=1.0\n[Software\\Broken\nA=1\n[Software\\hTonal]\nWFORMTop=5.0\n" + end,
+       {{"Version", "1.0"}, {"WFORMTop", "5.0"}}},
+      {"a line without =", head + "Version 1.0\nWFORMTop=5.0\n" + end, {{"WFORMTop", "5.0"}}},
+  };
+  const std::string names[] = {"Version", "LyricFileFindPath", "WFORMTop", "Bad", "A", "B", "X"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(StoreFile() + ".bad");
+    PutFile(StoreFile(), c.bytes);
+    for (const std::string& name : names) {
+      auto it = c.readable.find(name);
+      EXPECT_EQ(ReadRegString(kUser, kKey, name), it == c.readable.end() ? "" : it->second) << name;
+    }
+    WriteRegString(kUser, kKey, "FileNameContFlag", "1");
+    EXPECT_EQ(ReadRegString(kUser, kKey, "FileNameContFlag"), "1");
+    for (const auto& [name, text] : c.readable) EXPECT_EQ(ReadRegString(kUser, kKey, name), text) << name;
+    EXPECT_EQ(FileText(StoreFile() + ".bad"), c.keptAsBad ? c.bytes : "<missing>");
+    EXPECT_EQ(ReadRegString(kUser, "Software\\Broken", "A"), "");
+  }
+}
+
+// The file cut at every byte: each complete line before the cut is kept.
+TEST_F(RegistryTest, AStoreCutAnywhereKeepsItsCompleteLines) {
   WriteRegString(kUser, kKey, "Version", "1.0");
   WriteRegString(kUser, kKey, "AudioFileInitPath", G("/home/用户/音乐/"));
-  std::string good = FileText(StoreFile());
-  std::vector<std::string> damaged = {
-      "",
-      std::string("\0\0\0\0", 4),
-      std::string("\x89PNG\r\n\x1a\n\xff\xfe garbage", 17),
-      StoreWith("Version", "1.0").substr(0, 40),                 // no end line
-      "# hTonal registry 2\n[Software\\hTonal]\nVersion=1.0\n# end\n",
-      "# hTonal registry 1\nVersion=1.0\n# end\n",              // value outside a key
-      StoreWith("Version", "1.0%G0"),                           // broken escape
-      StoreWith("Version", "1.0%4"),
-      StoreWith("Version", "\xB8\xE8"),                         // not UTF-8
-      StoreWith("Version", "1.0\r"),                            // control character
-      StoreWith("Version", "1.0") + "junk\n",
-      "# hTonal registry 1\n[Software\\hTonal\nVersion=1.0\n# end\n",
-      "# hTonal registry 1\n[Software\\hTonal]\nVersion 1.0\n# end\n",
-  };
-  for (std::size_t cut = 0; cut < good.size(); ++cut) damaged.push_back(good.substr(0, cut));
-  for (const std::string& bytes : damaged) {
-    PutFile(StoreFile(), bytes);
-    EXPECT_EQ(ReadRegString(kUser, kKey, "Version"), "") << bytes;
-    WriteRegString(kUser, kKey, "FileNameContFlag", "1");
-    EXPECT_EQ(ReadRegString(kUser, kKey, "FileNameContFlag"), "1") << bytes;
-    EXPECT_EQ(ReadRegString(kUser, kKey, "Version"), "") << bytes;
+  WriteRegString(kUser, kKey, "WFORMTop", "312.0");
+  const std::string good = FileText(StoreFile());
+  const std::string values[][2] = {
+      {"Version", "1.0"}, {"AudioFileInitPath", G("/home/用户/音乐/")}, {"WFORMTop", "312.0"}};
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    PutFile(StoreFile(), good.substr(0, cut));
+    for (const auto& [name, text] : values) {
+      std::size_t lineEnd = good.find('\n', good.find("\n" + name + "=") + 1);
+      EXPECT_EQ(ReadRegString(kUser, kKey, name), lineEnd < cut ? text : "") << name << " cut at " << cut;
+    }
   }
-  // Hand-edited but well-formed: comments and blank lines are fine.
+  // Hand-edited but well-formed: comments and blank lines are fine, and its
+  // replacement keeps no damaged copy.
+  fs::remove(StoreFile() + ".bad");
   PutFile(StoreFile(), "# hTonal registry 1\n# mine\n\n[Software\\hTonal]\nVersion=1.0\n# end\n");
   EXPECT_EQ(ReadRegString(kUser, kKey, "Version"), "1.0");
+  WriteRegString(kUser, kKey, "WFORMTop", "1.0");
+  EXPECT_FALSE(fs::exists(StoreFile() + ".bad"));
+}
+
+// Changes gathered in a batch reach the file in one replacement, in order.
+TEST_F(RegistryTest, ABatchAppliesItsChangesInOrderInOneWrite) {
+  WriteRegString(kUser, kKey, "Old", "gone soon");
+  WriteRegString(kUser, kKey, "Kept", "k");
+  struct stat before {};
+  ASSERT_EQ(::stat(StoreFile().c_str(), &before), 0);
+  RegistryBatch batch;
+  batch.Write(kKey, "Version", "1.0");
+  batch.Write(" Software\\hTonal ", " WFORMTop ", "5.0");
+  batch.Write(kKey, "Old", "0");  // "0" deletes, as WriteRegString does
+  batch.Write(kKey, "Long", std::string(2000, 'x'));
+  batch.Write("Software\\Other", "A", "a");
+  batch.Delete(kKey, "Missing");
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_EQ(ReadRegString(kUser, kKey, "Version"), "1.0");
+  EXPECT_EQ(ReadRegString(kUser, kKey, "WFORMTop"), "5.0");
+  EXPECT_EQ(ReadRegString(kUser, kKey, "Old"), "");
+  EXPECT_EQ(ReadRegString(kUser, kKey, "Long"), std::string(1023, 'x'));
+  EXPECT_EQ(ReadRegString(kUser, kKey, "Kept"), "k");
+  EXPECT_EQ(ReadRegString(kUser, "Software\\Other", "A"), "a");
+  std::string file = FileText(StoreFile());
+  EXPECT_NE(file.find("\nKept=k\nVersion=1.0\nWFORMTop=5.0\nLong="), std::string::npos) << file;
+
+  // A batch that changes nothing does not touch the file.
+  ASSERT_EQ(::stat(StoreFile().c_str(), &before), 0);
+  RegistryBatch same;
+  same.Write(kKey, "Version", "1.0");
+  same.Delete(kKey, "Old");
+  EXPECT_TRUE(same.Commit());
+  struct stat after {};
+  ASSERT_EQ(::stat(StoreFile().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// A save killed after its new file got a name but before the rename leaves a
+// temporary behind; opening or writing the store clears those of dead
+// processes and leaves everything else alone.
+TEST_F(RegistryTest, TemporariesOfKilledSavesAreCleared) {
+  const std::string dead = "2147483646";  // beyond any process id
+  const std::string stale[] = {"registry.tmp." + dead + ".0", "registry.tmp." + dead + ".17",
+                               "registry.bad.tmp." + dead + ".3"};
+  const std::string others[] = {"registry.tmp.1.0",  // a live process's save in progress
+                                "registry.tmp.x.0", "registry.tmp." + dead, "registry.tmpfile",
+                                "other.tmp." + dead + ".0", "registry.bad"};
+  const std::function<void()> operations[] = {
+      [] { ReadRegString(kUser, kKey, "Version"); },
+      [] { WriteRegString(kUser, kKey, "Version", "2.0"); },
+  };
+  for (const auto& operation : operations) {
+    WriteRegString(kUser, kKey, "Version", "1.0");
+    const fs::path folder = fs::path(StoreFile()).parent_path();
+    for (const std::string& name : stale) PutFile((folder / name).string(), "half");
+    for (const std::string& name : others) PutFile((folder / name).string(), "other");
+    operation();
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  }
 }
 
 TEST_F(RegistryTest, AnUnreadableStoreReadsEmpty) {

@@ -1,12 +1,18 @@
 #include "shell/settings.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -369,6 +375,123 @@ TEST_F(SettingsTest, TheUpdateCheckStartsOnlyWhenConnectedAndAsked) {
     environment_.updateChecks = 0;
     Load();
     EXPECT_EQ(environment_.updateChecks, c.checks) << c.storeOn << c.flag << c.connected;
+  }
+}
+
+// Counts the times a file is replaced in its folder (a rename onto its name),
+// as the kernel reports them.
+class ReplacementCounter {
+ public:
+  explicit ReplacementCounter(const fs::path& file) : name_(file.filename().string()) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Both halves of a rename: the kernel merges identical events in a row.
+    ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~ReplacementCounter() { ::close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buffer[1 << 14];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name_ == event->name) ++count_;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int count_ = 0;
+};
+
+// Two complete sets of settings that differ in every stored value.
+std::pair<Settings, Settings> TwoSettings(const std::string& folderA, const std::string& folderB) {
+  Settings a;
+  a.useRegistryFlag = 1;
+  a.historyAudioList = "/a/1.mp3|/a/2.mp3|";
+  a.showLyricWindowFlag = 2;
+  a.audioFileInitPath = folderA;
+  a.lyricFileFindPath = folderA;
+  a.fileNameContFlag = 1;
+  a.wFormTop = 100;
+  Settings b;
+  b.useRegistryFlag = 1;
+  b.historyAudioList = "/b/3.wav|";
+  b.showLyricWindowFlag = 3;
+  b.audioFileInitPath = folderB;
+  b.lyricFileFindPath = folderB;
+  b.autoUpdateFlag = 1;
+  b.wFormTop = 200;
+  return {a, b};
+}
+
+std::vector<std::string> StoredValues() {
+  std::vector<std::string> values;
+  for (const char* name : {"Version", "HistoryAudioList", "ShowLyricWindowFlag", "AudioFileInitPath",
+                           "LyricFileFindPath", "FileNameContFlag", "AutoUpdateFlag", "WFORMTop"}) {
+    values.push_back(Stored(name));
+  }
+  return values;
+}
+
+TEST_F(SettingsTest, ASaveReplacesTheStoreOnce) {
+  auto [a, b] = TwoSettings(Folder("a"), Folder("b"));
+  SaveSettings(a, paths_);
+  ReplacementCounter counter(UserRegistryFile());
+  SaveSettings(b, paths_);
+  EXPECT_EQ(counter.Count(), 1);
+  Settings loaded = Load();
+  EXPECT_EQ(loaded.showLyricWindowFlag, 3);
+  EXPECT_EQ(loaded.audioFileInitPath, b.audioFileInitPath);
+  EXPECT_EQ(loaded.autoUpdateFlag, 1);
+  EXPECT_EQ(loaded.fileNameContFlag, 0);
+  EXPECT_EQ(loaded.wFormTop, 200);
+  SaveSettings(b, paths_);
+  EXPECT_EQ(counter.Count(), 1) << "nothing changed, nothing written";
+}
+
+// A child saves one set and then the other as fast as it can and is killed
+// at random moments: the store always holds one whole set, and no temporary
+// file outlives the next opening of the store.
+TEST_F(SettingsTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettings) {
+  auto [a, b] = TwoSettings(Folder("a"), Folder("b"));
+  SaveSettings(b, paths_);
+  const std::vector<std::string> storedB = StoredValues();
+  SaveSettings(a, paths_);
+  const std::vector<std::string> storedA = StoredValues();
+  std::mt19937 random(2024);
+  int changes = 0;
+  std::vector<std::string> last = storedA;
+  for (int round = 0; round < 50; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(30);  // never outlives a broken parent for long
+      ::close(ready[0]);
+      (void)!::write(ready[1], "r", 1);
+      for (unsigned i = round;; ++i) SaveSettings(i % 2 == 0 ? b : a, paths_);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> now = StoredValues();
+    ASSERT_TRUE(now == storedA || now == storedB) << "round " << round << ": a mixture";
+    if (now != last) ++changes;
+    last = now;
+  }
+  EXPECT_GT(changes, 0) << "the kills landed while the child was saving";
+  for (const auto& entry : fs::directory_iterator(fs::path(UserRegistryFile()).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
   }
 }
 
