@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/app_context.h"
+#include "app/instance_start.h"
 #include "app/quit_on_signal.h"
 #include "mainwin/main_window.h"
 #include "platform/mci_gstreamer.h"
@@ -15,11 +16,14 @@ int QtSettingsEnvironment::PrimaryScreenWidth() {
   return screen ? screen->geometry().width() : 0;
 }
 
+InstanceStart QtStartupHost::BecomeFirstInstance() { return StartInstance(instance_); }
+
 int QtStartupHost::RunMainWindow(const StartRequest& request, const AppPaths& paths) {
   AppContext context(paths, CreateAudioDevice());
   QtSettingsEnvironment environment;
   MainWindow window(context, environment, request.filePath);
-  instance_.Listen([&window](const std::string& path) { window.ReceiveHandOver(path); });
+  // Files handed over while the window was being built come now, in order.
+  instance_.DeliverTo([&window](const std::string& path) { window.ReceiveHandOver(path); });
   // A session's end (SIGTERM, SIGINT) closes the window as its close box does.
   QuitOnSignal closeOnSignal([&window] { window.close(); });
   window.show();

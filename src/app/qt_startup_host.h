@@ -22,8 +22,8 @@ class QtSettingsEnvironment : public SettingsEnvironment {
 class QtStartupHost : public StartupHost {
  public:
   QtStartupHost(QApplication& app, SingleInstance& instance) : app_(app), instance_(instance) {}
-  bool BecomeFirstInstance() override { return instance_.TryBecomeFirst(); }
-  void HandOverToFirstInstance(const std::string& gbkPath) override { instance_.HandOver(gbkPath); }
+  InstanceStart BecomeFirstInstance() override;
+  bool HandOverToFirstInstance(const std::string& gbkPath) override { return instance_.HandOver(gbkPath); }
   AppPaths DeterminePaths() override { return CurrentAppPaths(); }
   void DeleteSettings() override { htonal::DeleteSettings(); }
   int RunMainWindow(const StartRequest& request, const AppPaths& paths) override;

@@ -1,15 +1,21 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
-#include <chrono>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/private_folder.h"
 
 namespace htonal {
 namespace {
@@ -17,6 +23,11 @@ namespace {
 constexpr uint32_t kPathHandOver = 1;
 constexpr uint32_t kMaxRecordBytes = 1 << 20;  // far beyond any path; a bound against garbage
 constexpr std::size_t kHeaderBytes = 8;
+// A client that sends nothing is dropped after this long.
+constexpr int kClientLimitMs = 10000;
+// How often a lock that no one could explain is looked at again.
+constexpr int kLockAttempts = 4;
+constexpr auto kWriterGrace = std::chrono::milliseconds(100);
 
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -72,47 +83,177 @@ std::optional<std::string> DecodeHandOver(std::string_view bytes) {
 
 SingleInstance::SingleInstance(std::string name) : name_(std::move(name)) {}
 
-SingleInstance::~SingleInstance() {
-  if (server_) server_->close();
+SingleInstance::~SingleInstance() { StopListening(); }
+
+namespace {
+
+enum class Holder { kLive, kRemoved, kGone, kUnknown };
+
+// A QLockFile holds an flock on its file for as long as it owns the lock, so
+// a lock file that we can flock has no live owner: we remove it, making sure
+// it is still the file at that name (another start may have just replaced it).
+Holder RemoveUnlessHeld(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Holder::kGone : Holder::kUnknown;
+  Holder holder = Holder::kUnknown;
+  struct stat opened {}, named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    holder = errno == EWOULDBLOCK ? Holder::kLive : Holder::kUnknown;
+  } else if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+             opened.st_dev != named.st_dev) {
+    holder = Holder::kGone;
+  } else {
+    holder = ::unlink(path.c_str()) == 0 ? Holder::kRemoved : Holder::kUnknown;
+  }
+  int saved = errno;  // the reason of a failure, for the message
+  ::close(fd);
+  errno = saved;
+  return holder;
 }
+
+bool HoldsFlock(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+QString Native(const std::string& diskPath) { return QFile::decodeName(QByteArray::fromStdString(diskPath)); }
+
+std::chrono::milliseconds Remaining(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+// One record out, one acknowledgement back, before the deadline.
+bool Exchange(QLocalSocket& socket, const std::string& record, std::chrono::steady_clock::time_point deadline) {
+  socket.write(record.data(), static_cast<qint64>(record.size()));
+  if (!socket.waitForBytesWritten(static_cast<int>(Remaining(deadline).count()))) return false;
+  // Sent synchronously, as a window message is: wait for the receiver.
+  return socket.waitForReadyRead(static_cast<int>(Remaining(deadline).count())) && socket.read(1) == "\x01";
+}
+
+}  // namespace
 
 std::string SingleInstance::LockFilePath() const {
-  // The user's runtime folder, asked of the environment directly: Qt's own
-  // lookup prints a warning when it is missing.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  QString folder = runtime != nullptr && QDir(runtime).exists() ? QString::fromLocal8Bit(runtime) : QDir::tempPath();
-  return (folder + "/" + QString::fromStdString(name_) + "-" + QString::number(::getuid()) + ".lock")
-      .toStdString();
+  return folder_ + "/" + name_ + "-" + std::to_string(::geteuid()) + ".lock";
 }
 
-std::string SingleInstance::ServerName() const { return name_ + "-" + std::to_string(::getuid()); }
+std::string SingleInstance::SocketPath() const { return folder_ + "/" + name_ + "-" + std::to_string(::geteuid()); }
 
-bool SingleInstance::TryBecomeFirst() {
-  lock_ = std::make_unique<QLockFile>(QString::fromStdString(LockFilePath()));
+LockResult SingleInstance::TakeLock() {
+  // Every start walks the same folders in the same order, so the first one
+  // that can hold a lock is where all of them meet.
+  // Our own folder is made only when the runtime folder will not do.
+  for (auto folderOf : {UserRuntimeFolder, OwnTempFolder}) {
+    const std::string folder = folderOf();
+    if (folder.empty()) continue;
+    LockResult result = LockIn(folder);
+    if (result != LockResult::kUnavailable) {
+      problem_.clear();  // a folder tried before is no longer a problem
+      return result;
+    }
+  }
+  folder_.clear();
+  if (problem_.empty()) problem_ = "no private folder can hold the single-instance lock";
+  return LockResult::kUnavailable;
+}
+
+LockResult SingleInstance::LockIn(const std::string& folder) {
+  folder_ = folder;
+  const std::string path = LockFilePath();
+  lock_ = std::make_unique<QLockFile>(Native(path));
   // A lock whose owner process is gone is stale at once.
   lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) return true;
+  bool waitedForWriter = false;
+  std::string reason = "it is held by no live process, yet cannot be removed";
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    if (lock_->tryLock(0)) return LockResult::kTaken;
+    if (lock_->error() != QLockFile::LockFailedError) {
+      reason = lock_->error() == QLockFile::PermissionError ? "no permission to create it" : "it cannot be created";
+      break;
+    }
+    // Qt keeps a lock whose text it cannot read (empty after a power cut,
+    // garbage, another host's name) for ever. A starting owner writes its text
+    // at once, so an unreadable lock is given one moment before it is judged.
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_->getLockInfo(&pid, &host, &app) && !waitedForWriter) {
+      waitedForWriter = true;
+      std::this_thread::sleep_for(kWriterGrace);
+      continue;
+    }
+    Holder holder = RemoveUnlessHeld(path);
+    if (holder == Holder::kLive) {
+      lock_.reset();
+      return LockResult::kHeld;
+    }
+    if (holder == Holder::kUnknown) {
+      reason = std::strerror(errno);
+      break;
+    }
+  }
+  problem_ = "cannot take the lock " + path + ": " + reason;
   lock_.reset();
+  return LockResult::kUnavailable;
+}
+
+bool SingleInstance::LockHolderLives() const { return !folder_.empty() && HoldsFlock(LockFilePath()); }
+
+bool SingleInstance::Listen() {
+  thread_ = std::make_unique<QThread>();
+  worker_ = std::make_unique<QObject>();
+  worker_->moveToThread(thread_.get());
+  thread_->start();
+  QString error;
+  QMetaObject::invokeMethod(worker_.get(), [this, &error] { error = StartServer(); }, Qt::BlockingQueuedConnection);
+  if (error.isEmpty()) return true;
+  problem_ = "cannot receive files from later starts: " + error.toStdString();
+  StopListening();
   return false;
 }
 
-bool SingleInstance::Listen(std::function<void(const std::string&)> onPath) {
-  onPath_ = std::move(onPath);
-  server_ = std::make_unique<QLocalServer>();
+// On the listening thread.
+QString SingleInstance::StartServer() {
+  server_ = new QLocalServer(worker_.get());
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QString name = QString::fromStdString(ServerName());
-  // We hold the lock, so a socket left behind belongs to a dead instance.
-  QLocalServer::removeServer(name);
-  if (!server_->listen(name)) return false;
-  QObject::connect(server_.get(), &QLocalServer::newConnection, this, [this] { Accept(); });
-  return true;
+  const QString path = Native(SocketPath());
+  if (!server_->listen(path)) {
+    // We hold the lock, so a socket left there belongs to a dead instance.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path)) {
+      QString reason = server_->errorString().isEmpty() ? QString("failed") : server_->errorString();
+      return "listening at " + path + ": " + reason;
+    }
+  }
+  QObject::connect(server_, &QLocalServer::newConnection, server_, [this] { Accept(); });
+  return {};
 }
 
+void SingleInstance::StopListening() {
+  if (!thread_) return;
+  QMetaObject::invokeMethod(
+      worker_.get(),
+      [this] {
+        delete server_;  // closes it and removes its socket file
+        server_ = nullptr;
+      },
+      Qt::BlockingQueuedConnection);
+  thread_->quit();
+  thread_->wait();
+  worker_.reset();
+  thread_.reset();
+}
+
+// On the listening thread: the record is acknowledged as soon as it is whole,
+// and its path goes to the user-interface thread in order of arrival.
 void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     auto buffer = std::make_shared<std::string>();
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+    QTimer::singleShot(kClientLimitMs, socket, [socket] { socket->abort(); });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
       QByteArray chunk = socket->readAll();
       buffer->append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
       if (buffer->size() > kHeaderBytes + kMaxRecordBytes) {
@@ -123,30 +264,48 @@ void SingleInstance::Accept() {
       if (length == 0) return;
       std::optional<std::string> path = DecodeHandOver(std::string_view(*buffer).substr(0, length));
       buffer->erase(0, length);
+      if (path) QMetaObject::invokeMethod(this, [this, p = *path] { Receive(p); }, Qt::QueuedConnection);
       socket->write("\x01", 1);  // acknowledged; the sender may end
       socket->flush();
-      if (path && onPath_) onPath_(*path);
     });
   }
 }
 
-bool SingleInstance::HandOver(std::string_view gbkPath, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  QLocalSocket socket;
-  // The first instance may hold the lock a moment before it listens.
+void SingleInstance::Receive(const std::string& path) {
+  if (onPath_) {
+    onPath_(path);
+  } else {
+    pending_.push_back(path);
+  }
+}
+
+void SingleInstance::DeliverTo(std::function<void(const std::string&)> onPath) {
+  // Paths that arrive while the waiting ones are delivered queue behind them.
+  while (!pending_.empty()) {
+    std::string path = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    onPath(path);
+  }
+  onPath_ = std::move(onPath);
+}
+
+bool SingleInstance::HandOver(std::string_view gbkPath, std::chrono::milliseconds patience) {
+  if (folder_.empty()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const std::string record = EncodeHandOver(gbkPath);
+  // The first instance listens right after it takes the lock; until then,
+  // and while it lives, we try again.
   for (;;) {
-    socket.connectToServer(QString::fromStdString(ServerName()));
-    if (socket.waitForConnected(200)) break;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QLocalSocket socket;
+    socket.connectToServer(Native(SocketPath()));
+    if (socket.waitForConnected(static_cast<int>(Remaining(deadline).count())) &&
+        Exchange(socket, record, deadline)) {
+      socket.disconnectFromServer();
+      return true;
+    }
+    if (Remaining(deadline).count() == 0 || !LockHolderLives()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::string record = EncodeHandOver(gbkPath);
-  socket.write(record.data(), static_cast<qint64>(record.size()));
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  // Sent synchronously, as a window message is: wait for the receiver.
-  bool acknowledged = socket.waitForReadyRead(timeoutMs) && socket.read(1) == "\x01";
-  socket.disconnectFromServer();
-  return acknowledged;
 }
 
 }  // namespace htonal

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
@@ -13,8 +15,11 @@ using test::G;
 
 class RecordingHost : public StartupHost {
  public:
-  bool BecomeFirstInstance() override { return first; }
-  void HandOverToFirstInstance(const std::string& path) override { handedOver.push_back(path); }
+  InstanceStart BecomeFirstInstance() override { return {first ? InstanceRole::kFirst : role, problem}; }
+  bool HandOverToFirstInstance(const std::string& path) override {
+    handedOver.push_back(path);
+    return handOverTaken;
+  }
   AppPaths DeterminePaths() override {
     ++pathLookups;
     return MakeAppPaths("/opt/htonal/htonal", "/tmp");
@@ -27,6 +32,9 @@ class RecordingHost : public StartupHost {
     return 0;
   }
   bool first = true;
+  InstanceRole role = InstanceRole::kSecond;  // when not first
+  std::string problem;
+  bool handOverTaken = true;
   std::vector<std::string> handedOver;
   int pathLookups = 0, deletions = 0, windows = 0;
   std::string windowFile;
@@ -51,10 +59,55 @@ TEST(RunStartup, SecondInstanceHandsOverAnAudioFileAndEnds) {
   for (const auto& c : cases) {
     RecordingHost host;
     host.first = false;
-    EXPECT_EQ(RunStartup(c.args, host), 0);
+    std::ostringstream errors;
+    EXPECT_EQ(RunStartup(c.args, host, errors), 0);
     EXPECT_EQ(host.handedOver, c.handed);
     EXPECT_EQ(host.windows + host.deletions + host.pathLookups, 0);  // no settings, no window
+    EXPECT_EQ(errors.str(), "") << "a second start that was not asked for anything ends quietly";
   }
+}
+
+// A start that could not do what it was asked ends with a word and a code.
+TEST(RunStartup, AFileThatReachesNoInstanceIsReportedOnStderr) {
+  test::TempDir dir;
+  const std::string songDisk = dir.Write("歌 曲.mp3", "x");
+  const std::string song = ProgramPath(songDisk);
+  struct Case {
+    const char* what;
+    InstanceRole role;
+    bool handOverTaken;
+    std::vector<std::string> args;
+    int code;
+    std::string message;  // the line on stderr; "" for none
+  } cases[] = {
+      {"hand-over refused", InstanceRole::kSecond, false, {song}, 1,
+       "htonal: \"" + songDisk + "\" was not opened: the running hTonal did not take it\n"},
+      {"no lock, a file", InstanceRole::kUnavailable, true, {song}, 1,
+       "htonal: \"" + songDisk + "\" was not opened: no lock here\n"},
+      {"no lock, no file", InstanceRole::kUnavailable, true, {}, 1, "htonal: no lock here\n"},
+      {"no lock, /UNREG", InstanceRole::kUnavailable, true, {"/UNREG"}, 1, "htonal: no lock here\n"},
+      {"nothing to hand over", InstanceRole::kSecond, false, {}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    RecordingHost host;
+    host.first = false;
+    host.role = c.role;
+    host.problem = c.role == InstanceRole::kUnavailable ? "no lock here" : "";
+    host.handOverTaken = c.handOverTaken;
+    std::ostringstream errors;
+    EXPECT_EQ(RunStartup(c.args, host, errors), c.code) << c.what;
+    EXPECT_EQ(errors.str(), c.message) << c.what;
+    EXPECT_EQ(host.windows + host.deletions + host.pathLookups, 0) << c.what;
+  }
+}
+
+TEST(RunStartup, AFirstInstanceThatCannotListenSaysSoAndRunsOn) {
+  RecordingHost host;
+  host.problem = "cannot receive files from later starts: listening failed";
+  std::ostringstream errors;
+  EXPECT_EQ(RunStartup({}, host, errors), 0);
+  EXPECT_EQ(host.windows, 1);
+  EXPECT_EQ(errors.str(), "htonal: cannot receive files from later starts: listening failed\n");
 }
 
 TEST(RunStartup, FirstInstanceUnregistersOrRunsTheWindow) {
@@ -71,7 +124,9 @@ TEST(RunStartup, FirstInstanceUnregistersOrRunsTheWindow) {
   };
   for (const auto& c : cases) {
     RecordingHost host;
-    EXPECT_EQ(RunStartup(c.args, host), 0);
+    std::ostringstream errors;
+    EXPECT_EQ(RunStartup(c.args, host, errors), 0);
+    EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(host.deletions, c.deletions);
     EXPECT_EQ(host.windows, c.windows);
     EXPECT_EQ(host.windowFile, c.file);
