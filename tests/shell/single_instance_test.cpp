@@ -111,6 +111,7 @@ TEST(SingleInstance, ASecondStartWithoutAnAudioFileChangesNothing) {
     Probe second(name, args, dir.path() / "second.out");
     EXPECT_EQ(second.Wait(10s), 0);
     EXPECT_EQ(Slurp(dir.path() / "second.out"), "");
+    EXPECT_EQ(Slurp(dir.path() / "second.out.err"), "") << "it ends quietly";
   }
   first.Kill();
   EXPECT_EQ(Slurp(dir.path() / "first.out"), "first\n");
@@ -258,6 +259,12 @@ TEST(SingleInstance, UnusableRuntimeFoldersFallBackToAFolderOfOurOwn) {
          ASSERT_EQ(::chown(r.c_str(), kOtherUser, kOtherUser), 0);
        },
        true},
+      {"ours, but no lock can be made there",
+       [](const fs::path& r, const std::string& stem) {
+         fs::create_directories(r / (stem + ".lock") / "x");
+         fs::permissions(r, fs::perms::owner_all);
+       },
+       false},
   };
   for (const auto& c : cases) {
     if (c.needsOtherUser && !CanActAsOtherUser()) continue;
