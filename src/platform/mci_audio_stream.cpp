@@ -1,21 +1,34 @@
 #include "platform/mci_audio_stream.h"
 
+#include <gst/gst.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 
 #include "platform/mci.h"
+#include "platform/mci_output_bin.h"
 
 namespace htonal {
 namespace {
 
-// Bounds on the only waits of the UI thread: a broken file must not hang it.
+using std::chrono::milliseconds;
+
+// The pipeline's own waits for a state change.
 constexpr GstClockTime kPrerollTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kSeekTimeout = 2 * GST_SECOND;
+// The caller's waits, a little longer than the pipeline's: beyond them the
+// pipeline is taken to be stuck and is given up.
+constexpr milliseconds kPrerollDeadline{6000};
+constexpr milliseconds kSeekDeadline{3000};
+constexpr milliseconds kCallDeadline{2000};
+constexpr milliseconds kCloseDeadline{2000};
 // playbin's GstPlayFlags live in its plugin, not in a header: audio only, and
 // no soft volume, which our output bin does on the samples instead.
 constexpr guint kPlayFlagAudio = 1u << 1;
+// decodebin's GstAutoplugSelectResult, also private to its plugin.
+constexpr int kAutoplugTry = 0;
+constexpr int kAutoplugSkip = 2;
 constexpr int64_t kFullVolume = 1000;
 
 bool InitGstreamer() {
@@ -37,10 +50,31 @@ const char* SoundFont() {
   return path.empty() ? nullptr : path.c_str();
 }
 
-void SetUpElement(GstElement*, GstElement* element, gpointer) {
+std::string_view FactoryName(GstElement* element) {
   GstElementFactory* factory = gst_element_get_factory(element);
-  if (!factory || !SoundFont()) return;
-  if (g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec") == 0) {
+  return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+}
+
+// The device only plays sound, so nothing that decodes or shows pictures or
+// text is ever built: a video sink alone can crash a process without a display.
+int SkipPicturesAndText(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
+  constexpr GstElementFactoryListType kNotSound = GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO |
+                                                 GST_ELEMENT_FACTORY_TYPE_MEDIA_IMAGE |
+                                                 GST_ELEMENT_FACTORY_TYPE_MEDIA_SUBTITLE;
+  return gst_element_factory_list_is_type(factory, kNotSound) ? kAutoplugSkip : kAutoplugTry;
+}
+
+void SetUpElement(GstElement*, GstElement* element, gpointer) {
+  std::string_view name = FactoryName(element);
+  if (name == "uridecodebin") {
+    // Only sound streams come out; a text or picture stream is left unplugged.
+    GstCaps* sound = gst_caps_from_string("audio/x-raw(ANY)");
+    g_object_set(element, "caps", sound, nullptr);
+    gst_caps_unref(sound);
+  } else if (name == "decodebin") {
+    // playbin's own handler runs first; ours sees only what it would try.
+    g_signal_connect(element, "autoplug-select", G_CALLBACK(SkipPicturesAndText), nullptr);
+  } else if (name == "fluiddec" && SoundFont()) {
     g_object_set(element, "soundfont", SoundFont(), nullptr);
   }
 }
@@ -52,7 +86,11 @@ GstElement* MakePlaybin(const std::string& diskPath, GstElement* sinkBin) {
   GstElement* playbin = uri ? gst_element_factory_make("playbin", nullptr) : nullptr;
   if (playbin) {
     gst_object_ref_sink(playbin);
-    g_object_set(playbin, "uri", uri, "flags", kPlayFlagAudio, "audio-sink", sinkBin, nullptr);
+    // Given picture and text sinks of its own, playbin never creates the
+    // installed ones while it weighs a video decoder.
+    g_object_set(playbin, "uri", uri, "flags", kPlayFlagAudio, "audio-sink", sinkBin, "video-sink",
+                 gst_element_factory_make("fakesink", "no-video"), "text-sink",
+                 gst_element_factory_make("fakesink", "no-text"), nullptr);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), nullptr);
   }
   g_free(uri);
@@ -75,30 +113,49 @@ std::unique_ptr<AudioStream> AudioStream::Open(const std::string& diskPath, cons
 }
 
 AudioStream::AudioStream(GstElement* playbin, std::unique_ptr<OutputBin> output)
-    : playbin_(playbin), output_(std::move(output)) {}
+    : playbin_(playbin), bus_(gst_element_get_bus(playbin)), output_(std::move(output)) {}
 
 AudioStream::~AudioStream() {
-  gst_element_set_state(playbin_, GST_STATE_NULL);
-  output_->Finish();
-  gst_object_unref(playbin_);
+  // The recording is closed once the pipeline has stopped, so that its header
+  // counts every sample written.
+  thread_.Finish(
+      [playbin = playbin_, bus = bus_, output = std::move(output_)] {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        output->Finish();
+        gst_object_unref(bus);
+        gst_object_unref(playbin);
+      },
+      kCloseDeadline);
+}
+
+template <typename T, typename F>
+std::optional<T> AudioStream::Call(F task, milliseconds deadline) {
+  std::optional<T> result = thread_.Get<T>(std::move(task), deadline);
+  if (!result) {
+    failed_ = true;
+    state_ = State::kStopped;
+  }
+  return result;
 }
 
 uint32_t AudioStream::Preroll() {
-  GstStateChangeReturn r = gst_element_set_state(playbin_, GST_STATE_PAUSED);
-  if (r == GST_STATE_CHANGE_ASYNC) r = gst_element_get_state(playbin_, nullptr, nullptr, kPrerollTimeout);
+  std::optional<GstStateChangeReturn> r = Call<GstStateChangeReturn>(
+      [playbin = playbin_] {
+        GstStateChangeReturn r = gst_element_set_state(playbin, GST_STATE_PAUSED);
+        return r == GST_STATE_CHANGE_ASYNC ? gst_element_get_state(playbin, nullptr, nullptr, kPrerollTimeout) : r;
+      },
+      kPrerollDeadline);
   ReadBus();
-  if (r == GST_STATE_CHANGE_FAILURE || r == GST_STATE_CHANGE_ASYNC || failed_) return kMciErrInvalidFile;
+  if (!r || *r == GST_STATE_CHANGE_FAILURE || *r == GST_STATE_CHANGE_ASYNC || failed_) return kMciErrInvalidFile;
   // Random bytes can pass for MPEG audio and preroll on nothing but EOS.
   return LengthMs() > 0 ? 0 : kMciErrInvalidFile;
 }
 
 void AudioStream::ReadBus() {
-  GstBus* bus = gst_element_get_bus(playbin_);
-  while (GstMessage* message = gst_bus_pop(bus)) {
+  while (GstMessage* message = gst_bus_pop(bus_)) {
     HandleMessage(message);
     gst_message_unref(message);
   }
-  gst_object_unref(bus);
 }
 
 void AudioStream::HandleMessage(GstMessage* message) {
@@ -113,9 +170,13 @@ void AudioStream::HandleMessage(GstMessage* message) {
       break;
     case GST_MESSAGE_CLOCK_LOST:
       // The clock's provider went away; a new one is chosen on the way to PLAYING.
-      if (state_ == State::kPlaying) {
-        gst_element_set_state(playbin_, GST_STATE_PAUSED);
-        gst_element_set_state(playbin_, GST_STATE_PLAYING);
+      if (state_ == State::kPlaying && !failed_) {
+        Call<bool>(
+            [playbin = playbin_] {
+              gst_element_set_state(playbin, GST_STATE_PAUSED);
+              return gst_element_set_state(playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+            },
+            kCallDeadline);
       }
       break;
     default:
@@ -124,18 +185,28 @@ void AudioStream::HandleMessage(GstMessage* message) {
 }
 
 int64_t AudioStream::LengthMs() {
-  gint64 ns = 0;
-  if (!failed_ && gst_element_query_duration(playbin_, GST_FORMAT_TIME, &ns) && ns > 0) lengthMs_ = ToMs(ns);
+  if (failed_) return lengthMs_;
+  std::optional<gint64> ns = Call<gint64>(
+      [playbin = playbin_] {
+        gint64 ns = 0;
+        return gst_element_query_duration(playbin, GST_FORMAT_TIME, &ns) ? ns : gint64{0};
+      },
+      kCallDeadline);
+  if (ns && *ns > 0) lengthMs_ = ToMs(*ns);
   return lengthMs_;
 }
 
 int64_t AudioStream::PositionMs() {
   if (atEnd_) return LengthMs();
   if (heldMs_) return *heldMs_;
-  gint64 ns = 0;
-  if (!failed_ && gst_element_query_position(playbin_, GST_FORMAT_TIME, &ns) && ns >= 0) {
-    lastPositionMs_ = std::clamp<int64_t>(ToMs(ns), 0, LengthMs());
-  }
+  if (failed_) return lastPositionMs_;
+  std::optional<gint64> ns = Call<gint64>(
+      [playbin = playbin_] {
+        gint64 ns = -1;
+        return gst_element_query_position(playbin, GST_FORMAT_TIME, &ns) ? ns : gint64{-1};
+      },
+      kCallDeadline);
+  if (ns && *ns >= 0) lastPositionMs_ = std::clamp<int64_t>(ToMs(*ns), 0, LengthMs());
   return lastPositionMs_;
 }
 
@@ -151,7 +222,10 @@ std::string_view AudioStream::Mode() {
 uint32_t AudioStream::Play() {
   if (failed_) return kMciErrHardware;
   if (atEnd_) return 0;  // MCI plays nothing from the end and stays there
-  if (gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return kMciErrHardware;
+  std::optional<bool> started = Call<bool>(
+      [playbin = playbin_] { return gst_element_set_state(playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; },
+      kCallDeadline);
+  if (!started.value_or(false)) return kMciErrHardware;
   state_ = State::kPlaying;
   heldMs_.reset();
   return 0;
@@ -159,7 +233,10 @@ uint32_t AudioStream::Play() {
 
 uint32_t AudioStream::Pause() {
   if (state_ != State::kPlaying) return 0;
-  gst_element_set_state(playbin_, GST_STATE_PAUSED);
+  std::optional<bool> paused = Call<bool>(
+      [playbin = playbin_] { return gst_element_set_state(playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE; },
+      kCallDeadline);
+  if (!paused) return kMciErrHardware;
   state_ = State::kPaused;
   return 0;
 }
@@ -174,14 +251,18 @@ uint32_t AudioStream::Seek(int64_t targetMs) {
 }
 
 bool AudioStream::FlushTo(int64_t ms) {
-  gst_element_set_state(playbin_, GST_STATE_PAUSED);
-  auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-  if (!gst_element_seek_simple(playbin_, GST_FORMAT_TIME, flags, ms * GST_MSECOND)) return false;
-  GstStateChangeReturn r = gst_element_get_state(playbin_, nullptr, nullptr, kSeekTimeout);
+  std::optional<bool> landed = Call<bool>(
+      [playbin = playbin_, ms] {
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        if (!gst_element_seek_simple(playbin, GST_FORMAT_TIME, flags, ms * GST_MSECOND)) return false;
+        return gst_element_get_state(playbin, nullptr, nullptr, kSeekTimeout) != GST_STATE_CHANGE_FAILURE;
+      },
+      kSeekDeadline);
   // An EOS from before the flush no longer holds.
   ReadBus();
   atEnd_ = false;
-  return r != GST_STATE_CHANGE_FAILURE;
+  return landed.value_or(false);
 }
 
 uint32_t AudioStream::SeekToEnd() { return Seek(LengthMs()); }
@@ -203,7 +284,12 @@ void AudioStream::SetChannel(MciChannels which, bool on) {
 }
 
 void AudioStream::ApplySound() {
-  output_->SetSound(static_cast<double>(volume_) / kFullVolume, !soundOn_, channels_);
+  Call<bool>(
+      [output = output_, factor = static_cast<double>(volume_) / kFullVolume, mute = !soundOn_, channels = channels_] {
+        output->SetSound(factor, mute, channels);
+        return true;
+      },
+      kCallDeadline);
   // The buffer waiting in the paused sink went through the old settings: decode
   // it again so that playback starts with the new ones.
   if (state_ != State::kPlaying && !atEnd_ && !failed_) FlushTo(PositionMs());

@@ -1,10 +1,11 @@
 // One open audio file played by GStreamer's playbin into our output bin. No
 // main loop runs, so every call first reads what the bus has gathered (end of
-// stream, errors). Only opening and seeking wait, and never for long.
+// stream, errors). Every call into the pipeline runs on its own thread and is
+// waited for at most a deadline: a pipeline that stops answering fails the
+// stream and is torn down off the caller's thread.
 #pragma once
 
-#include <gst/gst.h>
-
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,9 +13,15 @@
 #include <string_view>
 
 #include "platform/mci_command.h"
-#include "platform/mci_output_bin.h"
+#include "platform/mci_pipeline_thread.h"
+
+typedef struct _GstBus GstBus;
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
 
 namespace htonal {
+
+class OutputBin;
 
 class AudioStream {
  public:
@@ -22,6 +29,8 @@ class AudioStream {
   // and sets `error` to the MCI code.
   static std::unique_ptr<AudioStream> Open(const std::string& diskPath, const AudioOutput& output,
                                            uint32_t& error);
+  // Stops the pipeline and closes the recording; waits for that at most a
+  // couple of seconds, then leaves it to finish on the pipeline's thread.
   ~AudioStream();
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;
@@ -51,11 +60,17 @@ class AudioStream {
   uint32_t Preroll();
   // A flushing, accurate seek that leaves the pipeline paused; false on failure.
   bool FlushTo(int64_t ms);
+  // Runs a call on the pipeline's thread; nullopt when it overran, which fails the stream.
+  template <typename T, typename F>
+  std::optional<T> Call(F task, std::chrono::milliseconds deadline);
   void HandleMessage(GstMessage* message);
   void ApplySound();
 
   GstElement* playbin_;
-  std::unique_ptr<OutputBin> output_;
+  GstBus* bus_;
+  // Shared with the tasks on the pipeline's thread, which may outlive the stream.
+  std::shared_ptr<OutputBin> output_;
+  PipelineThread thread_;
   State state_ = State::kStopped;
   bool atEnd_ = false;
   bool failed_ = false;

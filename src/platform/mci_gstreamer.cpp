@@ -8,6 +8,7 @@
 #include "platform/gbk_text.h"
 #include "platform/mci_audio_stream.h"
 #include "platform/mci_command.h"
+#include "platform/mci_file_check.h"
 
 namespace htonal {
 namespace {
@@ -52,10 +53,10 @@ MciReply GstreamerDevice::Open(const MciCommand& c) {
   // One stream at a time: the alias slot is taken until it is closed.
   if (stream_) return Reply(kMciErrDuplicateAlias);
   if (!output_) return Reply(kMciErrCannotLoadDriver);
-  FileAttributes file = GetFileAttributes(c.path);
-  if (!file.exists || file.isFolder) return Reply(kMciErrFileNotFound);
+  std::string diskPath = DiskPath(c.path);
+  if (uint32_t refused = CheckSongFile(diskPath)) return Reply(refused);
   uint32_t error = 0;
-  stream_ = AudioStream::Open(DiskPath(c.path), *output_, error);
+  stream_ = AudioStream::Open(diskPath, *output_, error);
   if (!stream_) return Reply(error);
   alias_ = c.alias;
   return Reply(0, std::to_string(++deviceCount_));
