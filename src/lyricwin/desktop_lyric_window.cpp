@@ -65,8 +65,16 @@ void DesktopLyricWindow::ShowLyricFrame(const LyricFrame& frame) {
   if (!anyText && isVisible() && !backgroundShown_) hide();
 }
 
+void DesktopLyricWindow::SetShape(const QRegion& shape) {
+  if (shape == mask()) return;
+  setMask(shape);
+  // Painting stays inside the mask, so what lies outside it is left over
+  // from earlier lines: a wider mask would show that unless all is painted anew.
+  update();
+}
+
 void DesktopLyricWindow::ShapeToText() {
-  setMask(textRegion_.isEmpty() ? RoundedRegion() : (textRegion_ & RoundedRegion()));
+  SetShape(textRegion_.isEmpty() ? RoundedRegion() : (textRegion_ & RoundedRegion()));
   setWindowOpacity(1.0);
 }
 
@@ -74,7 +82,7 @@ void DesktopLyricWindow::ShowBackground(bool shown) {
   if (shown == backgroundShown_) return;
   backgroundShown_ = shown;
   if (shown) {
-    setMask(RoundedRegion());
+    SetShape(RoundedRegion());
     setWindowOpacity(kHoverOpacity / 255.0);
   } else {
     ShapeToText();

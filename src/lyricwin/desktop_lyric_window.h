@@ -36,6 +36,7 @@ class DesktopLyricWindow : public FloatingLyricWindow {
  private:
   void LayOutRow(int row, const DesktopRow& text);
   void SetFill(int row, int px);
+  void SetShape(const QRegion& shape);
   void ShapeToText();
   void ShowBackground(bool shown);
   bool OverText(QPoint local) const;

@@ -56,10 +56,29 @@ void FloatingLyricWindow::DragTo(QPoint globalPos) {
   move(screen.left() + CentredLeft(width(), screen.width()), screen.top() + top);
 }
 
+namespace {
+
+// X11 turns the wheel into a horizontal one while Alt is held; Alt does not
+// change the step, so that wheel counts as the vertical one.
+int32_t VerticalDelta(const QWheelEvent& event) {
+  const QPoint delta = event.angleDelta();
+  if (delta.y() == 0 && (event.modifiers() & Qt::AltModifier)) return delta.x();
+  return delta.y();
+}
+
+// The fine step wants the wheel's key state (Ctrl, Shift, mouse buttons) to
+// be Ctrl alone; Alt is not part of that state.
+bool CtrlAlone(const QWheelEvent& event) {
+  const Qt::KeyboardModifiers keys = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  return keys == Qt::ControlModifier && event.buttons() == Qt::NoButton;
+}
+
+}  // namespace
+
 void FloatingLyricWindow::wheelEvent(QWheelEvent* event) {
   event->accept();
-  const int32_t notches = notches_.Add(event->angleDelta().y());
-  const bool ctrlAlone = event->modifiers() == Qt::ControlModifier;
+  const int32_t notches = notches_.Add(VerticalDelta(*event));
+  const bool ctrlAlone = CtrlAlone(*event);
   for (int32_t i = 0; i < std::abs(notches); ++i) {
     ShiftLyricOffset(app_.lyrics.document, WheelOffsetStep(notches, ctrlAlone));
   }

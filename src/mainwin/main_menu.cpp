@@ -17,6 +17,8 @@ PopupMenus::PopupMenus(QWidget* parent, std::function<void(int)> onMainCommand,
 }
 
 void PopupMenus::Build(QMenu& menu, const std::vector<MenuEntry>& entries) {
+  // The tables group items with double separators; Qt would fold them into one.
+  menu.setSeparatorsCollapsible(false);
   for (const MenuEntry& e : entries) {
     if (e.IsSeparator()) {
       menu.addSeparator();

@@ -47,6 +47,9 @@ MainWindow::MainWindow(AppContext& app, SettingsEnvironment& environment, const 
   setFont(SongFont(14));
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The skin's tips (buttons, song name, bar time, playlist rows) show while
+  // another window is active too: a player sits beside the user's work.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->geometry().center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
   }

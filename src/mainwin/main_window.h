@@ -16,6 +16,7 @@
 #include "app/app_context.h"
 #include "mainwin/command_dispatch.h"
 #include "lyricwin/lyric_windows_host.h"
+#include "mainwin/held_keys.h"
 #include "mainwin/lyric_tip.h"
 #include "mainwin/main_layout.h"
 #include "mainwin/main_menu.h"
@@ -85,6 +86,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -104,7 +106,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   bool OnVolume(QObject* watched, QEvent* event);
   bool OnIcon(layout::IconId id, QEvent* event);
   bool OnMover(QEvent* event);
-  bool OnSongName(QEvent* event);
+  bool OnStill(QEvent* event);
   void RunButton(int id);
   void ShowHoverFrame(const QWidget* button, bool pressed);
   void HideHoverFrame();
@@ -131,6 +133,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   bool knobDragging_ = false;
   int grabOffset_ = 0;
   bool ctrlMarkPending_ = false;
+  HeldKeys heldKeys_;
   bool closed_ = false;
 };
 

@@ -56,6 +56,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == icons_[kAppIcon] || watched == labels_[kTitleLabel] || watched == labels_[kTimeLabel]) {
     return OnMover(event);
   }
+  if (watched == labels_[kSongNameLabel] || watched == labels_[kBarLeftEnd] || watched == labels_[kBarRightEnd]) {
+    return OnStill(event);
+  }
   return false;
 }
 
@@ -241,6 +244,19 @@ bool MainWindow::OnMover(QEvent* event) {
   return false;
 }
 
+// The song name and the bar's end lines are controls of their own, not
+// background: the left button does nothing there (a press would otherwise
+// reach the window and start a move). The right button still opens the menu.
+
+bool MainWindow::OnStill(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: return Mouse(event)->button() == Qt::LeftButton;
+    default: return false;
+  }
+}
+
 void MainWindow::BeginWindowMove(QPoint globalPos) {
   moving_ = true;
   moveOffset_ = globalPos - pos();
@@ -262,7 +278,14 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) menus_->mainMenu().popup(event->globalPosition().toPoint());
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  heldKeys_.Press(event->key(), event->timestamp(), event->isAutoRepeat());
+  QWidget::keyPressEvent(event);
+}
+
+// The keys act on release, once per press: a held key's repeats do nothing.
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (!heldKeys_.Release(event->key(), event->timestamp(), event->isAutoRepeat())) return;
   if (!(event->modifiers() & Qt::ControlModifier)) return QWidget::keyReleaseEvent(event);
   Player& player = app_.player;
   switch (event->key()) {

@@ -1,5 +1,7 @@
 #include "lyricwin/desktop_lyric_window.h"
 
+#include <QPaintEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "lyric_window_fixture.h"
@@ -239,6 +241,34 @@ TEST_F(DesktopWindowTest, WheelShiftsTheOffsetByTenthsOrWithCtrlByHundredths) {
   }
 }
 
+// With Alt held X11 hands the wheel over as a horizontal one; Alt is no part
+// of the key state that picks the fine step.
+TEST_F(DesktopWindowTest, AltWheelShiftsTheOffsetLikeThePlainWheel) {
+  Load("[00:01.00]abc");
+  DesktopLyricWindow& w = Open(kModeDesktopSingle);
+  struct Case {
+    QPoint delta;
+    Qt::KeyboardModifiers mods;
+    Qt::MouseButtons buttons;
+    int32_t step;
+  } cases[] = {
+      {{120, 0}, Qt::AltModifier, Qt::NoButton, -100},
+      {{-120, 0}, Qt::AltModifier, Qt::NoButton, 100},
+      {{0, 120}, Qt::AltModifier, Qt::NoButton, -100},
+      {{120, 0}, Qt::AltModifier | Qt::ControlModifier, Qt::NoButton, -10},  // still Ctrl alone
+      {{-120, 0}, Qt::AltModifier | Qt::ShiftModifier, Qt::NoButton, 100},
+      {{120, 0}, Qt::NoModifier, Qt::NoButton, 0},                    // a tilted wheel shifts nothing
+      {{0, -120}, Qt::ControlModifier, Qt::RightButton, 100},        // a held button is part of the state
+  };
+  for (const Case& c : cases) {
+    app->lyrics.document.offsetMs = 0;
+    QWheelEvent e(QPointF(10, 10), QPointF(w.mapToGlobal(QPoint(10, 10))), QPoint(), c.delta, c.buttons, c.mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &e);
+    EXPECT_EQ(app->lyrics.document.offsetMs, c.step) << c.delta.x() << "," << c.delta.y() << " " << c.mods;
+  }
+}
+
 // See-through: the window is shaped to its glyphs; over a text it shows its
 // background at opacity 150, until the mouse leaves.
 TEST_F(DesktopWindowTest, BackgroundShowsWhileTheMouseIsOverText) {
@@ -274,6 +304,39 @@ TEST_F(DesktopWindowTest, BackgroundShowsWhileTheMouseIsOverText) {
   EXPECT_FALSE(w.BackgroundShown());
   EXPECT_EQ(w.mask(), w.TextRegion() & w.RoundedRegion());
   EXPECT_NEAR(w.windowOpacity(), 1.0, 0.01);
+}
+
+// Painting is clipped to the window's shape, so outside the glyphs the window
+// keeps the pixels of earlier, longer lines. When the hover widens the shape
+// the whole window is painted anew, else those glyphs would show.
+class PaintedRegion : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+  QRegion region;
+};
+
+TEST_F(DesktopWindowTest, HoverPaintsTheWholeWindowAnew) {
+  Load("[00:01.00]abcdefghijklmnop\r\n[00:05.00]ab\r\n[00:09.00]c");
+  DesktopLyricWindow& w = Open(kModeDesktopSingle);
+  Tick(&w, kModeDesktopSingle, 1500);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QRect longText = w.BaseLabel(0)->geometry();
+  Tick(&w, kModeDesktopSingle, 5500);
+  QApplication::processEvents();
+  const QRect shortText = w.BaseLabel(0)->geometry();
+  ASSERT_LT(shortText.width(), longText.width());
+  PaintedRegion painted;
+  w.installEventFilter(&painted);
+  test::SendMouse(&w, QEvent::MouseMove, shortText.center(), w.mapToGlobal(shortText.center()), Qt::NoButton);
+  ASSERT_TRUE(w.BackgroundShown());
+  QApplication::processEvents();
+  // The window paints its background around its opaque text labels.
+  const QRegion background = w.RoundedRegion() - shortText;
+  EXPECT_EQ(painted.region & background, background);
+  EXPECT_TRUE(painted.region.contains(QRect(longText.left(), longText.top(), 18, 36)));  // the earlier first glyph
 }
 
 TEST_F(DesktopWindowTest, NothingToShowBeforeTheFirstLine) {

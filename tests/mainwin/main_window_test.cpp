@@ -1,8 +1,10 @@
 #include "mainwin/main_window.h"
 
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -363,6 +365,130 @@ TEST_F(MainWindowTest, KeyboardMovesEntriesAndShiftsTheOffset) {
   w.PlaylistPanel()->setCurrentRow(2);
   QTest::keyRelease(w.PlaylistPanel(), Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(app->playlist.HistoryText(), a + "|" + b + "|" + c + "|");
+}
+
+// X11 repeats a held key as release and press pairs sharing one timestamp;
+// Qt marks them as repeats, or misses some when the press arrives late. The
+// key acts once per press either way.
+class HeldKeysTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The X server's events of a key held for a while, then released.
+  void Hold(QWidget* target, Qt::Key key) {
+    Send(target, QEvent::KeyPress, key, false);
+    clock_ += 660;
+    for (int i = 0; i < 10; ++i, clock_ += 40) {
+      Send(target, QEvent::KeyRelease, key, GetParam());
+      Send(target, QEvent::KeyPress, key, GetParam());
+    }
+    Send(target, QEvent::KeyRelease, key, false);
+    clock_ += 300;
+  }
+  void Tap(QWidget* target, Qt::Key key) {
+    Send(target, QEvent::KeyPress, key, false);
+    clock_ += 80;
+    Send(target, QEvent::KeyRelease, key, false);
+    clock_ += 80;
+  }
+  void Send(QWidget* target, QEvent::Type type, Qt::Key key, bool repeat) {
+    QKeyEvent e(type, key, Qt::ControlModifier, QString(), repeat);
+    e.setTimestamp(clock_);
+    QApplication::sendEvent(target, &e);
+  }
+  uint64_t clock_ = 1000;
+};
+
+TEST_P(HeldKeysTest, AKeyActsOncePerPress) {
+  std::string a = Song("a.mp3", "[00:01.00]la"), b = Song("b.mp3"), c = Song("c.mp3");
+  TestWindow& w = Open();
+  app->playlist.LoadHistoryText(c + "|" + b + "|");
+  PlayHandedPath(player(), a);  // list: a, c, b
+  Hold(&w, Qt::Key_Right);
+  EXPECT_EQ(app->lyrics.document.offsetMs, 200);
+  Hold(&w, Qt::Key_Left);
+  Hold(&w, Qt::Key_Left);
+  EXPECT_EQ(app->lyrics.document.offsetMs, -200);
+  for (int i = 0; i < 3; ++i) Tap(&w, Qt::Key_Right);  // quick taps are presses of their own
+  EXPECT_EQ(app->lyrics.document.offsetMs, 400);
+  Hold(&w, Qt::Key_Down);  // list hidden: the playing entry moves one place
+  EXPECT_EQ(app->playlist.HistoryText(), c + "|" + a + "|" + b + "|");
+  w.SetListShown(true);
+  w.PlaylistPanel()->setCurrentRow(2);
+  Hold(w.PlaylistPanel(), Qt::Key_Up);
+  EXPECT_EQ(app->playlist.HistoryText(), c + "|" + b + "|" + a + "|");
+}
+
+INSTANTIATE_TEST_SUITE_P(RepeatsMarkedOrMissed, HeldKeysTest, ::testing::Bool());
+
+// Only the background, the application icon, the title and the time move the
+// window; the song name and the bar's end lines are no handles.
+TEST_F(MainWindowTest, OnlyTheBackgroundAndItsLabelsMoveTheWindow) {
+  TestWindow& w = Open(Song("a.mp3"));
+  struct Case {
+    QWidget* control;
+    QPoint local;
+    bool moves;
+  } cases[] = {
+      {&w, {3, 40}, true},
+      {w.Icon(kAppIcon), {8, 8}, true},
+      {w.Label(kTitleLabel), {5, 5}, true},
+      {w.Label(kTimeLabel), {40, 8}, true},
+      {w.Label(kSongNameLabel), {100, 8}, false},
+      {w.Label(kBarLeftEnd), {1, 9}, false},
+      {w.Label(kBarRightEnd), {1, 9}, false},
+  };
+  for (const Case& c : cases) {
+    for (QEvent::Type down : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+      SCOPED_TRACE(testing::Message() << c.control->geometry().x() << " " << down);
+      w.move(200, 200);
+      const QPoint grab = c.control->mapToGlobal(c.local);
+      auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(c.local), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(c.control, &e);
+      };
+      send(down, grab, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseMove, grab + QPoint(30, 40), Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, grab + QPoint(30, 40), Qt::LeftButton, Qt::NoButton);
+      EXPECT_EQ(w.pos(), c.moves ? QPoint(230, 240) : QPoint(200, 200));
+    }
+  }
+  // The right button there still opens the main menu, as on the background.
+  SendMouse(w.Label(kSongNameLabel), QEvent::MouseButtonPress, {100, 8}, Qt::RightButton);
+  EXPECT_TRUE(w.Menus().Action(menu_id::kPartialPlay)->isEnabled());
+}
+
+// The skin's tips show while another program's window is active.
+TEST_F(MainWindowTest, TipsShowWhileAnotherWindowIsActive) {
+  TestWindow& w = Open();
+  EXPECT_TRUE(w.testAttribute(Qt::WA_AlwaysShowToolTips));
+  QWidget other;
+  other.setGeometry(700, 500, 100, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(w.isActiveWindow());
+  QTest::mouseMove(w.Button(kOpenButton), {8, 8});
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("打开文件"));
+  QToolTip::hideText();
+}
+
+// The menus' double separators stay two: none is folded into its neighbour.
+TEST_F(MainWindowTest, DoubleSeparatorsShowAsTwo) {
+  TestWindow& w = Open(Song("a.mp3"));
+  w.PrepareMainMenu();
+  std::vector<QMenu*> menus = {&w.Menus().mainMenu(), &w.Menus().playlistMenu()};
+  int doubles = 0;
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    QMenu* menu = menus[i];
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype k = 0; k < actions.size(); ++k) {
+      if (QMenu* sub = actions[k]->menu()) menus.push_back(sub);
+      if (!actions[k]->isSeparator()) continue;
+      EXPECT_FALSE(menu->actionGeometry(actions[k]).isEmpty()) << menu->title().toStdString() << " " << k;
+      doubles += k > 0 && actions[k - 1]->isSeparator();
+    }
+  }
+  EXPECT_EQ(doubles, 3);  // one in the lyric window menu, two in the lyric sync menu
 }
 
 TEST_F(MainWindowTest, MenuPreparationOnRightButtonDown) {
