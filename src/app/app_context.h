@@ -53,6 +53,7 @@ class PlayerViewRelay : public PlayerView {
   void FillPlaylist(int32_t select) override { if (target) target->FillPlaylist(select); }
   void ScrollPlaylist(int32_t top) override { if (target) target->ScrollPlaylist(top); }
   void RepaintPlaylist() override { if (target) target->RepaintPlaylist(); }
+  int32_t PlaylistTopRow() override { return target ? target->PlaylistTopRow() : 0; }
 };
 
 class AppContext : public PlayerHooks {

@@ -43,6 +43,7 @@ class TerminalPlayer : public PlayerView, public PlayerHooks, public LyricView {
   void FillPlaylist(int32_t) override {}
   void ScrollPlaylist(int32_t) override {}
   void RepaintPlaylist() override {}
+  int32_t PlaylistTopRow() override { return 0; }
 
   // PlayerHooks
   LyricDisplaySettings LyricDisplay() override { return {kModeDesktopSingle, true, 0}; }

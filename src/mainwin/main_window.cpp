@@ -162,6 +162,7 @@ void MainWindow::SetListShown(bool shown) {
   SetIcon(kListIcon, shown ? SkinIcon::kNoList : SkinIcon::kList);
   if (!shown) return;
   Playlist& list = app_.playlist;
+  list.topIndex = playlistBox_->TopIndex();
   list.ScrollToCurrent();
   playlistBox_->setCurrentRow(list.currentIndex - 1);
   playlistBox_->ScrollToTop(list.topIndex);
@@ -208,6 +209,8 @@ void MainWindow::HideDownloadStrips() {
 void MainWindow::FillPlaylist(int32_t selectIndex) { playlistBox_->Fill(selectIndex); }
 
 void MainWindow::ScrollPlaylist(int32_t topIndex) { playlistBox_->ScrollToTop(topIndex); }
+
+int32_t MainWindow::PlaylistTopRow() { return playlistBox_->TopIndex(); }
 
 void MainWindow::RepaintPlaylist() { playlistBox_->viewport()->update(); }
 

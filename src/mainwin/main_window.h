@@ -53,6 +53,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void HideDownloadStrips() override;
   void FillPlaylist(int32_t selectIndex) override;
   void ScrollPlaylist(int32_t topIndex) override;
+  int32_t PlaylistTopRow() override;
   void RepaintPlaylist() override;
 
   // CommandUi

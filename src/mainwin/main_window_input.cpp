@@ -304,7 +304,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths.push_back(ProgramPath(url.toLocalFile().toStdString()));
+    if (url.isLocalFile()) paths.push_back(AbsolutePath(ProgramPath(url.toLocalFile().toStdString())));
   }
   event->acceptProposedAction();
   DropFiles(app_.player, paths);

@@ -17,6 +17,7 @@ class PlaylistBox : public QListWidget {
   void Fill(int32_t selectIndex);
   // Shows the rows from topIndex (0-based) on.
   void ScrollToTop(int32_t topIndex);
+  // The row shown at the top now (0-based).
   int32_t TopIndex() const;
   Playlist& playlist() { return playlist_; }
 

@@ -224,8 +224,7 @@ void Player::StopAndForget() {
   view_.SetPlayButtonText(kPlayButtonStopped);
   view_.Repaint();
   view_.RepaintPlaylist();
-  playlist_.ScrollToCurrent();
-  view_.ScrollPlaylist(playlist_.topIndex);
+  ShowCurrentRow();
 }
 
 void Player::VolumeUp() {
@@ -446,13 +445,18 @@ bool Player::LoadLyricFile(std::string_view path) {
   return true;
 }
 
+void Player::ShowCurrentRow() {
+  playlist_.topIndex = view_.PlaylistTopRow();
+  playlist_.ScrollToCurrent();
+  view_.ScrollPlaylist(playlist_.topIndex);
+}
+
 void Player::PlayEntry(int32_t i) {
   CloseSong(true);
   playlist_.currentIndex = i;
   OpenSong(playlist_.Entry(i), songParentWindow, true);
   view_.RepaintPlaylist();
-  playlist_.ScrollToCurrent();
-  view_.ScrollPlaylist(playlist_.topIndex);
+  ShowCurrentRow();
 }
 
 void Player::PlayNext() {

@@ -63,6 +63,9 @@ class PlayerView {
   virtual void FillPlaylist(int32_t selectIndex) = 0;
   virtual void ScrollPlaylist(int32_t topIndex) = 0;
   virtual void RepaintPlaylist() = 0;
+  // The row the playlist box shows at its top now (0-based): the user may
+  // have scrolled it, or a refill may have moved it.
+  virtual int32_t PlaylistTopRow() = 0;
 };
 
 // What the player needs from the rest of the program.
@@ -161,6 +164,8 @@ class Player {
   void SendChannel();
   void ResetState();
   void AfterMouseSeek();  // the end-mark rule after a seek by the mouse
+  // Pages the playlist box from the row it shows so that the current entry shows.
+  void ShowCurrentRow();
 
   bool dragging_ = false;
   bool dragMoved_ = false;

@@ -567,6 +567,18 @@ TEST_F(MainWindowTest, PlaylistPagesInBlocksOfFive) {
   EXPECT_EQ(w.PlaylistPanel()->TopIndex(), 7);  // the scroll bar stops at the last page
   PlayRow(player(), 2);
   EXPECT_EQ(w.PlaylistPanel()->TopIndex(), 0);
+  // The rows the user scrolled to stay while the new song is among them.
+  w.PlaylistPanel()->ScrollToTop(2);
+  PlayRow(player(), 4);
+  EXPECT_EQ(w.PlaylistPanel()->TopIndex(), 2);
+  w.FillPlaylist(4);  // a refill keeps what it shows
+  w.PlaylistPanel()->ScrollToTop(6);
+  PlayRow(player(), 9);
+  EXPECT_EQ(w.PlaylistPanel()->TopIndex(), 6);
+  w.SetListShown(false);
+  w.PlaylistPanel()->ScrollToTop(7);
+  w.SetListShown(true);
+  EXPECT_EQ(w.PlaylistPanel()->TopIndex(), 7) << "entry 9 shows from row 7 too";
 }
 
 TEST_F(MainWindowTest, DropsOfAudioFilesAndOfALyric) {

@@ -2,6 +2,7 @@
 // so the player's logic can be checked command by command.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,6 +40,7 @@ class RecordingView : public PlayerView {
   void FillPlaylist(int32_t select) override { filledSelecting = select; }
   void ScrollPlaylist(int32_t top) override { topRow = top; }
   void RepaintPlaylist() override {}
+  int32_t PlaylistTopRow() override { return std::max(topRow, 0); }
 
   std::string button, timeText, songName;
   int32_t thumb = -1, volume = -1, repaints = 0, filledSelecting = -1, topRow = -1;
