@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-libav timgm6mb-soundfont ffmpeg
   qt6-base-dev libgl-dev
   fonts-arphic-uming fonts-wqy-microhei xvfb xauth imagemagick x11-utils
+  libcurl4-openssl-dev python3-pyftpdlib
 )
 
 missing=()

@@ -1,0 +1,64 @@
+// A small FTP server on 127.0.0.1, run on a thread of the test, for what a
+// real server will not do on demand: fall silent after the greeting or the
+// login, stall in the middle of a listing or a download, drop the control
+// connection, refuse MLSD. It serves one flat folder (every CWD succeeds)
+// in active (EPRT, PORT) and passive (EPSV, PASV) mode, and records every
+// command line it receives. A stall lasts until the client hangs up or the
+// server object ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/inet.h"
+
+namespace htonal::test {
+
+class FakeFtpServer {
+ public:
+  enum class Fault {
+    kNone,
+    kSilentGreeting,    // accepts the connection, never says a word
+    kSilentAfterLogin,  // answers the login, then nothing
+    kStallListing,      // sends the first listing line, then stalls
+    kStallDownload,     // sends the first half of a file, then stalls
+    kDropAfterLogin,    // answers the login, then closes on the next command
+  };
+  struct Plan {
+    Fault fault = Fault::kNone;
+    bool refuseMlsd = false;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  };
+
+  explicit FakeFtpServer(Plan plan);
+  ~FakeFtpServer();
+  FakeFtpServer(const FakeFtpServer&) = delete;
+  FakeFtpServer& operator=(const FakeFtpServer&) = delete;
+
+  int port() const { return port_; }
+  // Any user and password log in.
+  FtpEndpoint Endpoint(int32_t timeoutMs = 1500) const;
+  std::vector<std::string> Commands() const;  // command lines, in order, without CR LF
+  int Connections() const { return connections_; }
+
+ private:
+  class Session;
+  void Serve();
+  void Record(std::string line);
+
+  Plan plan_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::thread thread_;
+};
+
+}  // namespace htonal::test
