@@ -25,9 +25,9 @@ constexpr uint32_t kMaxRecordBytes = 1 << 20;  // far beyond any path; a bound a
 constexpr std::size_t kHeaderBytes = 8;
 // A client that sends nothing is dropped after this long.
 constexpr int kClientLimitMs = 10000;
-// How often a lock that no one could explain is looked at again.
-constexpr int kLockAttempts = 4;
-constexpr auto kWriterGrace = std::chrono::milliseconds(100);
+// How often, and how far apart, a lock that no one explains is looked at.
+constexpr int kLockAttempts = 5;
+constexpr auto kLockRecheck = std::chrono::milliseconds(100);
 
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -166,7 +166,6 @@ LockResult SingleInstance::LockIn(const std::string& folder) {
   lock_ = std::make_unique<QLockFile>(Native(path));
   // A lock whose owner process is gone is stale at once.
   lock_->setStaleLockTime(0);
-  bool waitedForWriter = false;
   std::string reason = "it is held by no live process, yet cannot be removed";
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (lock_->tryLock(0)) return LockResult::kTaken;
@@ -174,21 +173,25 @@ LockResult SingleInstance::LockIn(const std::string& folder) {
       reason = lock_->error() == QLockFile::PermissionError ? "no permission to create it" : "it cannot be created";
       break;
     }
-    // Qt keeps a lock whose text it cannot read (empty after a power cut,
-    // garbage, another host's name) for ever. A starting owner writes its text
-    // at once, so an unreadable lock is given one moment before it is judged.
+    // Qt keeps for ever a lock whose text it cannot read (empty after a power
+    // cut, garbage) or that names another host; the owner is whoever holds
+    // the file's flock. An unreadable lock belongs to no owner yet: a
+    // starting owner writes its text at once, and another start judging the
+    // same file holds it only for a moment. So it is looked at again.
     qint64 pid = 0;
     QString host, app;
-    if (!lock_->getLockInfo(&pid, &host, &app) && !waitedForWriter) {
-      waitedForWriter = true;
-      std::this_thread::sleep_for(kWriterGrace);
+    const bool readable = lock_->getLockInfo(&pid, &host, &app);
+    const bool lastAttempt = attempt + 1 == kLockAttempts;
+    if (!readable && attempt == 0) {
+      std::this_thread::sleep_for(kLockRecheck);
       continue;
     }
     Holder holder = RemoveUnlessHeld(path);
-    if (holder == Holder::kLive) {
+    if (holder == Holder::kLive && (readable || lastAttempt)) {
       lock_.reset();
       return LockResult::kHeld;
     }
+    if (holder == Holder::kLive) std::this_thread::sleep_for(kLockRecheck);
     if (holder == Holder::kUnknown) {
       reason = std::strerror(errno);
       break;

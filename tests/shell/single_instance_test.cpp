@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -321,6 +322,39 @@ TEST(SingleInstance, ALockThatNoLiveProcessHoldsIsTakenOver) {
     EXPECT_EQ(first.Wait(10s), 0);
     EXPECT_EQ(Slurp(dir.path() / "first.out"), "first\nreceived " + song + "\n");
   }
+}
+
+// Several starts at the same moment find a lock left by a power cut: one of
+// them becomes the first instance and every other one hands its file to it.
+TEST(SingleInstance, StartsRacingOverAStaleLockAgreeOnOneFirstInstance) {
+  test::TempDir dir;
+  Login login(dir.path(), "a");
+  std::string name = UniqueName();
+  std::ofstream(login.runtime / (Stem(name) + ".lock")) << "";
+  constexpr int kStarts = 4;
+  std::vector<std::unique_ptr<Probe>> probes;
+  std::vector<std::string> songs;
+  for (int i = 0; i < kStarts; ++i) {
+    songs.push_back(dir.Write("s" + std::to_string(i) + ".mp3", "x"));
+    probes.push_back(std::make_unique<Probe>(name, std::vector<std::string>{songs.back()},
+                                             dir.path() / ("p" + std::to_string(i) + ".out"),
+                                             login.Env({"HTONAL_PROBE_PATHS=" + std::to_string(kStarts - 1)})));
+  }
+  int firsts = 0;
+  for (int i = 0; i < kStarts; ++i) {
+    EXPECT_EQ(probes[i]->Wait(20s), 0) << i;
+    std::string out = Slurp(dir.path() / ("p" + std::to_string(i) + ".out"));
+    if (out.starts_with("first\n")) {
+      ++firsts;
+      for (int j = 0; j < kStarts; ++j) {
+        if (j == i) continue;
+        EXPECT_NE(out.find("received " + songs[j] + "\n"), std::string::npos) << out;
+      }
+    } else {
+      EXPECT_EQ(out, "handed over\n") << i;
+    }
+  }
+  EXPECT_EQ(firsts, 1);
 }
 
 // Starts that come while the first instance still builds its window are
