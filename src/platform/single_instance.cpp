@@ -81,10 +81,6 @@ std::optional<std::string> DecodeHandOver(std::string_view bytes) {
   return Utf16ToGbk(units);
 }
 
-SingleInstance::SingleInstance(std::string name) : name_(std::move(name)) {}
-
-SingleInstance::~SingleInstance() { StopListening(); }
-
 namespace {
 
 enum class Holder { kLive, kRemoved, kGone, kUnknown };
@@ -136,6 +132,10 @@ bool Exchange(QLocalSocket& socket, const std::string& record, std::chrono::stea
 
 }  // namespace
 
+SingleInstance::SingleInstance(std::string name) : name_(std::move(name)) {}
+
+SingleInstance::~SingleInstance() { StopListening(); }
+
 std::string SingleInstance::LockFilePath() const {
   return folder_ + "/" + name_ + "-" + std::to_string(::geteuid()) + ".lock";
 }
@@ -144,8 +144,8 @@ std::string SingleInstance::SocketPath() const { return folder_ + "/" + name_ + 
 
 LockResult SingleInstance::TakeLock() {
   // Every start walks the same folders in the same order, so the first one
-  // that can hold a lock is where all of them meet.
-  // Our own folder is made only when the runtime folder will not do.
+  // that can hold a lock is where all of them meet. Our own folder is made
+  // only when the runtime folder will not do.
   for (auto folderOf : {UserRuntimeFolder, OwnTempFolder}) {
     const std::string folder = folderOf();
     if (folder.empty()) continue;
