@@ -1,0 +1,207 @@
+#include "app/space_tool.h"
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "lyricspace/accounts.h"
+#include "lyricspace/calendar.h"
+#include "lyricspace/lyric_stats.h"
+#include "lyricspace/network_date.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/gbk_text.h"
+
+namespace htonal {
+namespace {
+
+constexpr int kOk = 0, kFailed = 1, kBadArguments = 2;
+
+using Args = std::vector<std::string>;
+
+struct Tool {
+  const SpaceConfig& config;
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+
+  void Say(std::string_view gbk) { out << GbkToUtf8(gbk) << "\n"; }
+
+  int Config() {
+    out << "HTONAL_SPACE_HOST=" << config.host << "\n"
+        << "HTONAL_SPACE_PORT=" << config.port << "\n"
+        << "HTONAL_SPACE_USER=" << config.user << "\n"
+        << "HTONAL_SPACE_PASSWORD=\"" << config.password << "\"\n"
+        << "HTONAL_SPACE_FTP_MODE=" << (config.passive ? "passive" : "active") << "\n"
+        << "HTONAL_DATE_HOST=" << config.dateHost << "\n"
+        << "HTONAL_DATE_PORT=" << config.datePort << "\n"
+        << "HTONAL_OFFLINE=" << (config.offline ? 1 : 0) << "\n";
+    return kOk;
+  }
+
+  int DayNumbers() {
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long long y = 0, m = 0, d = 0;
+      if (!(fields >> y >> m >> d)) {
+        err << "htonal-space: expected \"Y M D\", got \"" << line << "\"\n";
+        return kBadArguments;
+      }
+      auto clampInt = [](long long v) { return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+      const int32_t yy = clampInt(y), mm = clampInt(m), dd = clampInt(d);
+      out << DateToDayNumber(yy, mm, dd) << ' ' << (IsValidDate(yy, mm, dd) ? 1 : 0) << ' '
+          << (IsLeapYear(yy) ? 1 : 0) << ' ' << DayOfYear(yy, mm, dd) << "\n";
+    }
+    return kOk;
+  }
+
+  int Dates() {
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long long z = 0;
+      if (!(fields >> z)) {
+        err << "htonal-space: expected a day number, got \"" << line << "\"\n";
+        return kBadArguments;
+      }
+      out << DayNumberToDate(z) << "\n";
+    }
+    return kOk;
+  }
+
+  int PrintDate(const std::string& date) {
+    out << date << "\n" << (date.empty() ? "" : GbkToUtf8(FormatChineseDate(date))) << "\n";
+    return date.empty() ? kFailed : kOk;
+  }
+
+  int ParseDateFile(const std::string& path) {
+    std::optional<std::string> bytes = ReadDiskFileBytes(path, 1 << 20);
+    if (!bytes) {
+      err << "htonal-space: cannot read " << path << "\n";
+      return kFailed;
+    }
+    return PrintDate(ParseNetworkDate(*bytes));
+  }
+
+  // The main button as the login window has it: with a connection and a
+  // network date, the check and then the operation.
+  int Account(AccountForm form, const std::string& success, AccountSession* loggedIn = nullptr) {
+    if (ConnectionKind(config) == 0) return kFailed;
+    form.networkDate = FetchNetworkDateNow(config);
+    if (form.networkDate.empty()) {
+      err << "htonal-space: no network date from " << config.dateHost << ":" << config.datePort << "\n";
+      return kFailed;
+    }
+    AccountCheck check = CheckAccountForm(form);
+    if (check.op == AccountOp::kNone) {
+      Say(check.message);
+      return kFailed;
+    }
+    OperationGeneration generation;
+    std::optional<AccountOutcome> outcome =
+        RunAccountOp(config, check.op, check.request, generation.Begin(), nullptr);
+    if (!outcome || !outcome->connected) return kFailed;
+    if (!outcome->message.empty()) Say(outcome->message);
+    if (outcome->hintEdit) out << "hint " << GbkToUtf8(*outcome->hintEdit) << "\n";
+    if (outcome->login) {
+      out << "points " << outcome->login->points << "\n";
+      if (loggedIn) *loggedIn = *outcome->login;
+    }
+    return outcome->message.ends_with(success) ? kOk : kFailed;
+  }
+
+  int Register(const Args& a) {
+    AccountForm f;
+    f.mode = AccountWindowMode::kRegister;
+    f.edits = {Utf8ToGbk(a[0]), Utf8ToGbk(a[1]), Utf8ToGbk(a[1]), Utf8ToGbk(a[2]), Utf8ToGbk(a[3])};
+    return Account(f, Utf8ToGbk("注册成功！"));
+  }
+
+  int Login(const std::string& name, const std::string& password, AccountSession* session = nullptr) {
+    AccountForm f;
+    f.edits = {Utf8ToGbk(name), Utf8ToGbk(password), "", "", ""};
+    return Account(f, Utf8ToGbk("您已经登录成功！"), session);
+  }
+
+  int Hint(const Args& a) {
+    AccountForm f;
+    f.forgotPassword = true;
+    f.edits = {Utf8ToGbk(a[0]), "", "", "", ""};
+    return Account(f, Utf8ToGbk("请输入密码问题答案！"));
+  }
+
+  int AnswerLogin(const Args& a) {
+    AccountForm f;
+    f.forgotPassword = true;
+    f.edits = {Utf8ToGbk(a[0]), "", "", Utf8ToGbk(a[1]), Utf8ToGbk(a[2])};
+    return Account(f, Utf8ToGbk("您已经登录成功！"));
+  }
+
+  // The modify tab needs a logged-in user: log in with the old password first.
+  int Modify(const Args& a) {
+    AccountSession session;
+    if (Login(a[0], a[1], &session) != kOk) return kFailed;
+    AccountForm f;
+    f.mode = AccountWindowMode::kModify;
+    f.loggedIn = true;
+    f.session = session;
+    f.edits = {session.userName, Utf8ToGbk(a[2]), Utf8ToGbk(a[2]), Utf8ToGbk(a[3]), Utf8ToGbk(a[4])};
+    return Account(f, Utf8ToGbk("的资料修改成功！"));
+  }
+
+  int Stats(const Args& a) {
+    if (a.size() != 1 && !(a.size() == 3 && a[1] == "--add")) return Usage();
+    const std::string add = a.size() == 3 ? a[2] : "";
+    if (!add.empty() && add != "download" && add != "good" && add != "bad") return Usage();
+    if (ConnectionKind(config) == 0) return kFailed;
+    std::unique_ptr<FtpSession> session = FtpSession::Open(config.Endpoint());
+    if (!session) return kFailed;
+    session->ChangeFolder("vlrc/");
+    const std::string name = Utf8ToGbk(a[0]);
+    if (!add.empty()) UpdateLyricStats(session.get(), name, add == "download", add == "good", add == "bad");
+    out << ReadLyricStats(session.get(), name).Text() << "\n";
+    return kOk;
+  }
+
+  int Usage() {
+    err << "usage: htonal-space config | calendar day-number|date | parse-date FILE | date |\n"
+           "       register NAME PASSWORD HINT ANSWER | login NAME PASSWORD | hint NAME |\n"
+           "       answer-login NAME HINT ANSWER | modify NAME OLDPASSWORD NEWPASSWORD HINT ANSWER |\n"
+           "       stats NAME [--add download|good|bad]\n";
+    return kBadArguments;
+  }
+};
+
+}  // namespace
+
+int RunSpaceTool(const std::vector<std::string>& args, const SpaceConfig& config, std::istream& in,
+                 std::ostream& out, std::ostream& err) {
+  Tool tool{config, in, out, err};
+  if (args.empty()) return tool.Usage();
+  const std::string& command = args[0];
+  const Args rest(args.begin() + 1, args.end());
+  struct Command {
+    std::size_t arguments;
+    std::function<int()> run;
+  };
+  const std::map<std::string, Command> commands = {
+      {"config", {0, [&] { return tool.Config(); }}},
+      {"parse-date", {1, [&] { return tool.ParseDateFile(rest[0]); }}},
+      {"date", {0, [&] { return tool.PrintDate(FetchNetworkDateNow(config)); }}},
+      {"register", {4, [&] { return tool.Register(rest); }}},
+      {"login", {2, [&] { return tool.Login(rest[0], rest[1]); }}},
+      {"hint", {1, [&] { return tool.Hint(rest); }}},
+      {"answer-login", {3, [&] { return tool.AnswerLogin(rest); }}},
+      {"modify", {5, [&] { return tool.Modify(rest); }}},
+  };
+  if (command == "calendar" && rest.size() == 1 && rest[0] == "day-number") return tool.DayNumbers();
+  if (command == "calendar" && rest.size() == 1 && rest[0] == "date") return tool.Dates();
+  if (command == "stats" && !rest.empty()) return tool.Stats(rest);
+  auto it = commands.find(command);
+  if (it == commands.end() || rest.size() != it->second.arguments) return tool.Usage();
+  return it->second.run();
+}
+
+}  // namespace htonal
