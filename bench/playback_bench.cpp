@@ -45,6 +45,7 @@ class QuietWindows : public PlayerView, public PlayerHooks, public LyricView {
   void FillPlaylist(int32_t) override {}
   void ScrollPlaylist(int32_t) override {}
   void RepaintPlaylist() override {}
+  int32_t PlaylistTopRow() override { return 0; }
   LyricDisplaySettings LyricDisplay() override { return {kModeDesktopDouble, true, 0}; }
   LyricView* CurrentLyricView() override { return this; }
   void OpenLyricWindow() override {}
