@@ -8,6 +8,9 @@
 #include <string>
 
 #include "lyrics/lyric_clock.h"
+#include "lyricspace/accounts.h"
+#include "lyricspace/network_date.h"
+#include "lyricspace/space_config.h"
 #include "platform/mci.h"
 #include "playback/player.h"
 #include "playback/playlist.h"
@@ -73,9 +76,10 @@ class AppContext : public PlayerHooks {
   bool listShown = false;
   bool lyricWindowShown = true;
   bool topmost = false;
-  // The lyric space: no connection and no account yet.
-  bool connected = false;
-  bool loggedIn = false;
+  // The lyric space: where it is, the logged-in user and the standard date.
+  SpaceConfig spaceConfig = LoadSpaceConfig();
+  AccountSession account;
+  NetworkDateState networkDate;
   std::string pendingRatingName;  // the lyric-space lyric that may be rated
   // LyricEditorOpenFlag: 1 while the lyric editor exists (at most one does);
   // the modal tool windows disable it while they are open.
@@ -104,7 +108,7 @@ class AppContext : public PlayerHooks {
   void HideLyricWindow() override;
   std::string LyricSearchFolder() override { return settings.lyricFileFindPath; }
   int16_t FileNameOrder() override { return settings.fileNameContFlag; }
-  bool IsConnected() override { return connected; }
+  bool IsConnected() override { return ConnectionKind(spaceConfig) != 0; }
   void StartSongLyricFetch(const std::string&, int32_t, int16_t) override {}
   void ForgetPendingRating() override { pendingRatingName.clear(); }
 };

@@ -31,7 +31,7 @@ void ChooseFileNameOrder(AppContext& app, int16_t order) {
 // present in the menu with their grey rules, doing nothing yet.
 bool IsLaterCommand(int id) {
   switch (id) {
-    case kConnect: case kRateGood: case kRateBad: case kLogin:
+    case kConnect: case kRateGood: case kRateBad:
     case kDownload: case kUpload: case kUpdate: case kHelp:
       return true;
     default:
@@ -143,6 +143,7 @@ void DispatchMainCommand(AppContext& app, CommandUi& ui, int id) {
       if (app.lyrics.document.loaded) ui.OpenLyricBrowser();
       return;
     case kEditor: ui.OpenLyricEditor(); return;
+    case kLogin: ui.OpenLoginWindow(); return;
     case kExit: ui.CloseMainWindow(); return;
     default: return;
   }

@@ -28,6 +28,8 @@ class CommandUi {
   // modal browse window. Without a window (the tests' fakes) nothing opens.
   virtual void OpenLyricEditor() {}
   virtual void OpenLyricBrowser() {}
+  // The modal login window of the lyric space.
+  virtual void OpenLoginWindow() {}
 };
 
 void DispatchMainCommand(AppContext& app, CommandUi& ui, int id);

@@ -8,6 +8,7 @@
 
 #include "authoring/lyric_browser_window.h"
 #include "authoring/lyric_editor_window.h"
+#include "lyricspace/login_window.h"
 #include "mainwin/dialogs.h"
 #include "mainwin/window_rules.h"
 #include "playback/playlist_commands.h"
@@ -235,6 +236,8 @@ void MainWindow::OpenLyricEditor() {
 
 void MainWindow::OpenLyricBrowser() { RunLyricBrowser(app_, this); }
 
+void MainWindow::OpenLoginWindow() { RunLoginWindow(app_, this); }
+
 void MainWindow::ShowLoopColour(bool loop) {
   loopColour_ = loop;
   Paint(labels_[kRangeLabel], loop ? kRangeRed : kRangePink);
@@ -261,9 +264,9 @@ void MainWindow::PrepareMainMenu() {
   in.lyricLoaded = doc.loaded != 0;
   in.offsetMs = doc.offsetMs;
   in.lyricMode = app_.LyricMode();
-  in.connected = app_.connected;
+  in.connected = app_.IsConnected();
   in.lyricFromSpace = !app_.pendingRatingName.empty();
-  in.loggedIn = app_.loggedIn;
+  in.loggedIn = app_.account.loggedIn != 0;
   in.useRegistry = app_.settings.useRegistryFlag != 0;
   in.autoRun = app_.settings.autoRunFlag != 0;
   in.topmost = app_.topmost;

@@ -65,6 +65,7 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void CloseMainWindow() override { close(); }
   void OpenLyricEditor() override;
   void OpenLyricBrowser() override;
+  void OpenLoginWindow() override;
 
   // The controls, for the tests and the lyric windows.
   QLabel* Button(layout::ButtonId id) const { return buttons_[id]; }

@@ -40,7 +40,8 @@ class FakeCommandUi : public CommandUi {
   void CloseMainWindow() override { ++closes; }
   void OpenLyricEditor() override { ++editors; }
   void OpenLyricBrowser() override { ++browsers; }
-  int editors = 0, browsers = 0;
+  void OpenLoginWindow() override { ++logins; }
+  int editors = 0, browsers = 0, logins = 0;
 
   std::vector<std::string> audioFiles;
   std::string lyricFile, folder;

@@ -128,13 +128,19 @@ TEST_F(DispatchTest, OpenFileMyMusicAndClear) {
 TEST_F(DispatchTest, LaterCommandsDoNothingYet) {
   PlayHandedPath(player(), Song("a.mp3", "[00:01.00]la"));
   device->Take();
-  for (int id : {kConnect, kRateGood, kRateBad, kLogin, kDownload, kUpload, kUpdate, kHelp}) {
+  for (int id : {kConnect, kRateGood, kRateBad, kDownload, kUpload, kUpdate, kHelp}) {
     Main(id);
   }
   EXPECT_TRUE(device->Take().empty());
   EXPECT_EQ(ui_.closes, 0);
   EXPECT_TRUE(ui_.askedMulti.empty());
-  EXPECT_EQ(ui_.editors + ui_.browsers, 0);
+  EXPECT_EQ(ui_.editors + ui_.browsers + ui_.logins, 0);
+}
+
+TEST_F(DispatchTest, LoginOpensTheLoginWindow) {
+  Main(kLogin);
+  EXPECT_EQ(ui_.logins, 1);
+  EXPECT_TRUE(device->Take().empty());
 }
 
 TEST_F(DispatchTest, EditorAlwaysAndBrowserOnlyWithALyric) {
