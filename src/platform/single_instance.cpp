@@ -78,7 +78,7 @@ std::optional<std::string> DecodeHandOver(std::string_view bytes) {
   }
   // A path ends at its terminating zero, wherever the sender put it.
   units = units.substr(0, units.find(u'\0'));
-  return Utf16ToGbk(units);
+  return Utf16PathToGbk(units);
 }
 
 namespace {

@@ -25,7 +25,8 @@ namespace htonal {
 // The record's bytes on the wire: dwData and cbData as 32-bit little-endian
 // numbers, then cbData bytes of data.
 std::string EncodeHandOver(std::string_view gbkPath);
-// The GBK path of a complete record: the first cbData \ 2 UTF-16 code units.
+// The GBK path of a complete record: the first cbData \ 2 UTF-16 code units,
+// a character that GBK lacks as its four-byte sequence (as every path is).
 // nullopt for a record that is not a path hand-over or is malformed.
 std::optional<std::string> DecodeHandOver(std::string_view bytes);
 

@@ -4,8 +4,9 @@
 // HTONAL_INSTANCE_NAME; it quits after HTONAL_PROBE_PATHS paths or 20 s.
 // HTONAL_PROBE_WINDOW_MS makes its "window" take that long to build (the
 // thread is blocked, as a slow build blocks it); HTONAL_PROBE_PATIENCE_MS is
-// how long a second start waits for an answer. "/UNREG" removes the real
-// settings (under $XDG_CONFIG_HOME).
+// how long a second start waits for an answer; HTONAL_PROBE_GBK prints the
+// paths received as their GBK bytes. "/UNREG" removes the real settings
+// (under $XDG_CONFIG_HOME).
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -48,7 +49,7 @@ class ProbeHost : public htonal::StartupHost {
     int expected = EnvNumber("HTONAL_PROBE_PATHS", 1);
     int received = 0;
     instance_.DeliverTo([&](const std::string& path) {
-      std::cout << "received " << htonal::GbkToUtf8(path) << std::endl;
+      std::cout << "received " << (std::getenv("HTONAL_PROBE_GBK") ? path : htonal::GbkToUtf8(path)) << std::endl;
       if (++received >= expected) app_.quit();
     });
     QTimer::singleShot(20000, &app_, &QCoreApplication::quit);

@@ -1,10 +1,7 @@
 // Two real processes: the lock, the hand-over and a lock left by a killed one.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,18 +10,17 @@
 #include <memory>
 #include <optional>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "shell/app_paths.h"
+#include "shell/child_process.h"
 #include "shell/settings.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace htonal {
 namespace {
@@ -32,60 +28,23 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using test::Slurp;
+using test::WaitForText;
 
 // The stand-in program, started with its instance name and more environment
 // ("NAME=value"); stdout goes to `out`, stderr to `out` + ".err".
-class Probe {
+class Probe : public test::ChildProcess {
  public:
-  Probe(const std::string& instanceName, const std::vector<std::string>& args, const std::filesystem::path& out,
-        const std::vector<std::string>& env = {}) {
-    std::string cmd = "exec env HTONAL_INSTANCE_NAME='" + instanceName + "'";
-    for (const std::string& e : env) cmd += " '" + e + "'";
-    cmd += " " HTONAL_PROBE_BINARY;
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + out.string() + "' 2>'" + out.string() + ".err'";
-    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-    posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
-  }
-  // The exit code, or -1 when it did not end in time (it is then killed).
-  int Wait(std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        Kill();
-        return -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Kill() {
-    if (pid_ == 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-  ~Probe() { Kill(); }
+  Probe(const std::string& instanceName, const std::vector<std::string>& args, const fs::path& out,
+        std::vector<std::string> env = {})
+      : ChildProcess(HTONAL_PROBE_BINARY, args, out, WithName(instanceName, std::move(env))) {}
 
  private:
-  pid_t pid_ = 0;
-};
-
-bool WaitForText(const std::filesystem::path& file, const std::string& text) {
-  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-    if (Slurp(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(20ms);
+  static std::vector<std::string> WithName(const std::string& instanceName, std::vector<std::string> env) {
+    env.push_back("HTONAL_INSTANCE_NAME=" + instanceName);
+    return env;
   }
-  return false;
-}
+};
 
 std::string UniqueName() { return "hTonalTest" + std::to_string(::getpid()) + "-" + std::to_string(rand()); }
 
@@ -100,6 +59,24 @@ TEST(SingleInstance, SecondStartHandsItsChinesePathToTheFirst) {
   EXPECT_EQ(Slurp(dir.path() / "second.out"), "handed over\n");
   EXPECT_EQ(first.Wait(10s), 0);
   EXPECT_EQ(Slurp(dir.path() / "first.out"), "first\nreceived " + song + "\n");
+}
+
+// Characters that GBK lacks (Hangul, an emoji) reach the first instance as
+// the program names such files: each as its four-byte sequence, so the file
+// can be opened there.
+TEST(SingleInstance, ANameBeyondGbkArrivesWithItsFourByteSequences) {
+  test::TempDir dir;
+  std::string song = dir.Write("노래 😀.wav", "x");
+  const std::string expected =
+      ProgramPath(dir.path().string()) + "/\x82\x38\xDD\x35\x82\x39\xFC\x33 \x94\x39\xFC\x36.wav";
+  std::string name = UniqueName();
+  Probe first(name, {}, dir.path() / "first.out", {"HTONAL_PROBE_GBK=1"});
+  ASSERT_TRUE(WaitForText(dir.path() / "first.out", "first\n"));
+  Probe second(name, {song}, dir.path() / "second.out");
+  EXPECT_EQ(second.Wait(10s), 0);
+  EXPECT_EQ(Slurp(dir.path() / "second.out"), "handed over\n");
+  EXPECT_EQ(first.Wait(10s), 0);
+  EXPECT_EQ(Slurp(dir.path() / "first.out"), "first\nreceived " + expected + "\n");
 }
 
 TEST(SingleInstance, ASecondStartWithoutAnAudioFileChangesNothing) {
