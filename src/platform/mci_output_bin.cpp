@@ -115,6 +115,11 @@ bool OutputBin::BuildWavTail(const std::string& path) {
   // The real-time sink paces the tee, so the queue never holds more than a buffer.
   g_object_set(fileQueue_, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
   g_object_set(fileSink_, "location", path.c_str(), "async", FALSE, nullptr);
+  // Each buffer reaches the file as it is heard. filesink's own 64 KB buffer
+  // would hold back two seconds of an 8 kHz song, and the end of any song
+  // until it is closed: a song played to its end and left open (as the
+  // player leaves it) would be missing from the recording.
+  gst_util_set_object_arg(G_OBJECT(fileSink_), "buffer-mode", "unbuffered");
   // Not a sink to the bin: no preroll, EOS or position of the pipeline waits on it.
   GST_OBJECT_FLAG_UNSET(fileSink_, GST_ELEMENT_FLAG_SINK);
   if (!gst_element_link_many(headOut_, format, tee, clockSink, nullptr)) return false;

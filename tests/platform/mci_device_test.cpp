@@ -281,6 +281,36 @@ TEST_F(AudioDevice, MonoSourceSoundsOnTheChosenSideOnly) {
   EXPECT_NEAR(Level(heard, 1, switchMs + kTransitionMs, endMs - 20), 1, 0.03);
 }
 
+// What is heard reaches the recording at once, even at a low rate where
+// little is written: a song played to its end and left open (as the player
+// leaves it) is wholly in the file before it is closed.
+TEST_F(AudioDevice, RecordingKeepsUpWithWhatIsHeard) {
+  constexpr int64_t kLowRate = 8000, kLowSongMs = 3000;
+  const std::string out = PathOf("heard.wav"), song = PathOf("low.wav");
+  const std::string source = dir_.Write("source.wav", test::SineWav(kLowSongMs, {440}));
+  ASSERT_TRUE(Ffmpeg("-i '" + source + "' -ar " + std::to_string(kLowRate) + " '" + song + "'"));
+  device_ = CreateAudioDevice("wav:" + out);
+  ASSERT_EQ(Code(OpenCommand(song)), 0u);
+  EXPECT_EQ(Code("Play AudioMCI"), 0u);
+  const auto playEnd = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < playEnd && Text("Status AudioMCI Mode") != "stopped") SleepMs(50);
+  ASSERT_EQ(Position(), kLowSongMs);
+  // Stereo frames of 16 bits after the 44-byte header.
+  const std::uintmax_t whole = 44 + kLowSongMs * kLowRate / 1000 * 2 * 2;
+  auto written = [&] {
+    std::error_code ec;
+    std::uintmax_t n = std::filesystem::file_size(out, ec);
+    return ec ? 0 : n;
+  };
+  const auto writeEnd = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < writeEnd && written() < whole) SleepMs(20);
+  EXPECT_GE(written(), whole) << "what was heard is not all in the recording";
+  EXPECT_EQ(Code("Close AudioMCI"), 0u);
+  Recording heard = ReadRecording(out);
+  EXPECT_EQ(heard.rate, uint32_t{kLowRate});
+  EXPECT_EQ(heard.DurationMs(), kLowSongMs);
+}
+
 TEST_F(AudioDevice, NothingPlayedRecordsAnEmptyWav) {
   std::string out = PathOf("heard.wav");
   device_ = CreateAudioDevice("wav:" + out);
