@@ -16,6 +16,7 @@
 #include "playback/playlist.h"
 #include "shell/app_paths.h"
 #include "shell/settings.h"
+#include "shell/update_check.h"
 
 namespace htonal {
 
@@ -80,6 +81,8 @@ class AppContext : public PlayerHooks {
   SpaceConfig spaceConfig = LoadSpaceConfig();
   AccountSession account;
   NetworkDateState networkDate;
+  // The update check's busy flag: one check at a time.
+  UpdateChecker updateCheck;
   std::string pendingRatingName;  // the lyric-space lyric that may be rated
   // LyricEditorOpenFlag: 1 while the lyric editor exists (at most one does);
   // the modal tool windows disable it while they are open.

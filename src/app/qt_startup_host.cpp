@@ -8,6 +8,7 @@
 #include "app/quit_on_signal.h"
 #include "mainwin/main_window.h"
 #include "platform/mci_gstreamer.h"
+#include "shell/help_picture.h"
 
 namespace htonal {
 
@@ -16,11 +17,17 @@ int QtSettingsEnvironment::PrimaryScreenWidth() {
   return screen ? screen->geometry().width() : 0;
 }
 
+bool QtSettingsEnvironment::IsConnected() { return app_.IsConnected(); }
+
+void QtSettingsEnvironment::StartUpdateCheck() { app_.updateCheck.Start(app_.spaceConfig, app_.paths.appPath); }
+
 InstanceStart QtStartupHost::BecomeFirstInstance() { return StartInstance(instance_); }
 
 int QtStartupHost::RunMainWindow(const StartRequest& request, const AppPaths& paths) {
   AppContext context(paths, CreateAudioDevice());
-  QtSettingsEnvironment environment;
+  // Nobody waits for the picture; the help window reads it when it opens.
+  StartHelpPictureRefresh(context.spaceConfig, paths.tempPath, TodayDayOfMonth());
+  QtSettingsEnvironment environment(context);
   MainWindow window(context, environment, request.filePath);
   // Files handed over while the window was being built come now, in order.
   instance_.DeliverTo([&window](const std::string& path) { window.ReceiveHandOver(path); });

@@ -10,13 +10,19 @@
 
 namespace htonal {
 
-// What loading the settings asks of the desktop: the screen from Qt; no
-// lyric-space connection and no update check yet.
+class AppContext;
+
+// What loading the settings asks of the desktop: the screen from Qt, the
+// connection state and the update check of the running program.
 class QtSettingsEnvironment : public SettingsEnvironment {
  public:
+  explicit QtSettingsEnvironment(AppContext& app) : app_(app) {}
   int PrimaryScreenWidth() override;
-  bool IsConnected() override { return false; }
-  void StartUpdateCheck() override {}
+  bool IsConnected() override;
+  void StartUpdateCheck() override;
+
+ private:
+  AppContext& app_;
 };
 
 class QtStartupHost : public StartupHost {

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
+#include "shell/update_check.h"
 
 namespace htonal {
 namespace {
@@ -165,11 +166,20 @@ struct Tool {
     return kOk;
   }
 
+  // The update check with DIR as the program's folder: the file it wrote.
+  int UpdateCheck(const std::string& appFolder) {
+    UpdateChecker checker;
+    const std::string written = checker.RunNow(config, AbsolutePath(ProgramPath(appFolder)));
+    if (written.empty()) return kFailed;
+    out << DiskPath(written) << "\n";
+    return kOk;
+  }
+
   int Usage() {
     err << "usage: htonal-space config | calendar day-number|date | parse-date FILE | date |\n"
            "       register NAME PASSWORD HINT ANSWER | login NAME PASSWORD | hint NAME |\n"
            "       answer-login NAME HINT ANSWER | modify NAME OLDPASSWORD NEWPASSWORD HINT ANSWER |\n"
-           "       stats NAME [--add download|good|bad]\n";
+           "       stats NAME [--add download|good|bad] | update-check --app-path DIR\n";
     return kBadArguments;
   }
 };
@@ -199,6 +209,7 @@ int RunSpaceTool(const std::vector<std::string>& args, const SpaceConfig& config
   if (command == "calendar" && rest.size() == 1 && rest[0] == "day-number") return tool.DayNumbers();
   if (command == "calendar" && rest.size() == 1 && rest[0] == "date") return tool.Dates();
   if (command == "stats" && !rest.empty()) return tool.Stats(rest);
+  if (command == "update-check" && rest.size() == 2 && rest[0] == "--app-path") return tool.UpdateCheck(rest[1]);
   auto it = commands.find(command);
   if (it == commands.end() || rest.size() != it->second.arguments) return tool.Usage();
   return it->second.run();

@@ -12,6 +12,7 @@
 //   htonal-space answer-login NAME HINT ANSWER
 //   htonal-space modify NAME OLDPASSWORD NEWPASSWORD HINT ANSWER
 //   htonal-space stats NAME [--add download|good|bad]
+//   htonal-space update-check --app-path DIR   prints the file it placed in DIR
 //
 // Texts in and out are UTF-8. Messages are the lyric space's own, one a line.
 // Exit 0 when the operation ends with its success message (or completes), 1

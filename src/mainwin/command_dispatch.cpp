@@ -27,12 +27,12 @@ void ChooseFileNameOrder(AppContext& app, int16_t order) {
   app.player.ReorderKey();
 }
 
-// Commands of windows that later work brings (lyric space, update, help):
+// Commands of windows that later work brings (the rest of the lyric space):
 // present in the menu with their grey rules, doing nothing yet.
 bool IsLaterCommand(int id) {
   switch (id) {
     case kConnect: case kRateGood: case kRateBad:
-    case kDownload: case kUpload: case kUpdate: case kHelp:
+    case kDownload: case kUpload:
       return true;
     default:
       return false;
@@ -144,6 +144,8 @@ void DispatchMainCommand(AppContext& app, CommandUi& ui, int id) {
       return;
     case kEditor: ui.OpenLyricEditor(); return;
     case kLogin: ui.OpenLoginWindow(); return;
+    case kUpdate: ui.OpenUpdateWindow(); return;
+    case kHelp: ui.OpenHelpWindow(); return;
     case kExit: ui.CloseMainWindow(); return;
     default: return;
   }

@@ -30,6 +30,9 @@ class CommandUi {
   virtual void OpenLyricBrowser() {}
   // The modal login window of the lyric space.
   virtual void OpenLoginWindow() {}
+  // The modal update and help windows.
+  virtual void OpenUpdateWindow() {}
+  virtual void OpenHelpWindow() {}
 };
 
 void DispatchMainCommand(AppContext& app, CommandUi& ui, int id);

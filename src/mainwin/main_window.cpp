@@ -12,6 +12,8 @@
 #include "mainwin/dialogs.h"
 #include "mainwin/window_rules.h"
 #include "playback/playlist_commands.h"
+#include "shell/help_window.h"
+#include "shell/update_window.h"
 #include "ui/qt_text.h"
 
 namespace htonal {
@@ -237,6 +239,10 @@ void MainWindow::OpenLyricEditor() {
 void MainWindow::OpenLyricBrowser() { RunLyricBrowser(app_, this); }
 
 void MainWindow::OpenLoginWindow() { RunLoginWindow(app_, this); }
+
+void MainWindow::OpenUpdateWindow() { RunUpdateWindow(app_, this); }
+
+void MainWindow::OpenHelpWindow() { RunHelpWindow(app_, this); }
 
 void MainWindow::ShowLoopColour(bool loop) {
   loopColour_ = loop;

@@ -66,6 +66,8 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void OpenLyricEditor() override;
   void OpenLyricBrowser() override;
   void OpenLoginWindow() override;
+  void OpenUpdateWindow() override;
+  void OpenHelpWindow() override;
 
   // The controls, for the tests and the lyric windows.
   QLabel* Button(layout::ButtonId id) const { return buttons_[id]; }

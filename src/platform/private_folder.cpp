@@ -59,4 +59,10 @@ std::string OwnTempFolder() {
   return "";
 }
 
+std::string PrivateTempFolder() {
+  const std::string runtime = UserRuntimeFolder();
+  std::string folder = runtime.empty() ? "" : MakeOrCheck(runtime + "/hTonal");
+  return folder.empty() ? OwnTempFolder() : folder;
+}
+
 }  // namespace htonal

@@ -19,4 +19,9 @@ std::string UserRuntimeFolder();
 // place. "" when none can be had.
 std::string OwnTempFolder();
 
+// Where our temporary files go: "hTonal" in the user's runtime folder
+// (created with mode 0700, used only when it is a real folder of ours with
+// that mode), else OwnTempFolder(). "" when neither can be had.
+std::string PrivateTempFolder();
+
 }  // namespace htonal

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
+#include "platform/private_folder.h"
 
 namespace htonal {
 
@@ -28,13 +28,9 @@ AppPaths MakeAppPaths(std::string_view modulePath, std::string_view systemTempFo
 AppPaths CurrentAppPaths() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string temp;
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0' && std::filesystem::is_directory(tmpdir, ec)) {
-    temp = tmpdir;
-  } else if (std::filesystem::is_directory("/tmp", ec)) {
-    temp = "/tmp";
-  }
+  // Files another user could plant in a shared folder (the help picture) are
+  // read from here, so only a folder of ours will do.
+  const std::string temp = PrivateTempFolder();
   return MakeAppPaths(ProgramPath(exe.string()), ProgramPath(temp));
 }
 

@@ -13,12 +13,14 @@ inline constexpr int kVersionMinor = 2;
 struct AppPaths {
   std::string appPath;     // folder of the running executable, with its final "/"
   std::string appExeName;  // the executable's file name
-  std::string tempPath;    // the temporary folder with a final "/"; appPath when there is none
+  std::string tempPath;    // our private temporary folder with a final "/"; appPath when there is none
 };
 
 // From a module path (GBK) and the system's temporary folder ("" for none).
 AppPaths MakeAppPaths(std::string_view modulePath, std::string_view systemTempFolder);
-// For the running process: /proc/self/exe and the temporary folder ($TMPDIR, else /tmp).
+// For the running process: /proc/self/exe and a private temporary folder of
+// ours (PrivateTempFolder: in the runtime folder, else a 0700 folder under
+// $TMPDIR or /tmp); the program's folder when there is none.
 AppPaths CurrentAppPaths();
 
 // AppPath + AppExeName, with a "/" between them if AppPath lacks one.

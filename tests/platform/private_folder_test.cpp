@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
+#include "shell/app_paths.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -156,6 +158,52 @@ TEST(PrivateFolder, OurOwnFolderIsPrivateWhateverTheUmask) {
   struct stat st {};
   ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(PrivateFolder, TemporaryFilesGoToAFolderOfOursInTheRuntimeFolderElseOurOwn) {
+  const std::string uid = std::to_string(::geteuid());
+  test::TempDir dir;
+  const fs::path run = dir.path() / "run";
+  const fs::path temp = dir.path() / "tmp";
+  MakeFolder(temp, fs::perms::owner_all);
+  ScopedEnv tmpdir("TMPDIR", temp.string());
+  struct Case {
+    const char* what;
+    std::optional<std::string> runtime;
+    std::function<void()> make;
+    fs::path expected;
+  } cases[] = {
+      {"in the runtime folder", run.string(), [&] { MakeFolder(run, fs::perms::owner_all); }, run / "hTonal"},
+      {"made before", run.string(),
+       [&] { MakeFolder(run / "hTonal", fs::perms::owner_all); }, run / "hTonal"},
+      {"no runtime folder", std::nullopt, [] {}, temp / ("htonal-" + uid)},
+      {"a runtime folder others may write to", run.string(),
+       [&] { MakeFolder(run, fs::perms::all); }, temp / ("htonal-" + uid)},
+      {"the name taken by a link", run.string(),
+       [&] {
+         MakeFolder(run, fs::perms::owner_all);
+         MakeFolder(dir.path() / "elsewhere", fs::perms::owner_all);
+         fs::create_directory_symlink(dir.path() / "elsewhere", run / "hTonal");
+       },
+       temp / ("htonal-" + uid)},
+      {"the name taken by a folder open to others", run.string(),
+       [&] { MakeFolder(run / "hTonal", fs::perms::owner_all | fs::perms::others_all); },
+       temp / ("htonal-" + uid)},
+  };
+  for (const auto& c : cases) {
+    std::error_code ec;
+    fs::remove_all(run, ec);
+    c.make();
+    ScopedEnv env("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(PrivateTempFolder(), c.expected.string()) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.expected.c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
+  }
+  fs::remove_all(run);
+  MakeFolder(run, fs::perms::owner_all);
+  ScopedEnv env("XDG_RUNTIME_DIR", run.string());
+  EXPECT_EQ(CurrentAppPaths().tempPath, ProgramPath((run / "hTonal").string()) + "/") << "the program's TempPath";
 }
 
 }  // namespace
