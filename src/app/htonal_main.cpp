@@ -1,20 +1,27 @@
 // hTonal, the desktop player: one instance per user; a second start hands its
 // file to the first and ends.
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdlib>
-#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/qt_startup_host.h"
 #include "platform/file_system.h"
 #include "platform/single_instance.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
 namespace {
 
-// Qt's own message when no display is found does not say what to do.
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(htonal::ProgramPath(argv[i]));
+  return args;
+}
+
 bool HasDisplay() {
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -23,19 +30,22 @@ bool HasDisplay() {
   return false;
 }
 
+// Only the main window needs the desktop: removing the settings and handing a
+// file to the running instance work on a console (a login over ssh, a
+// session's logout script), so those starts never touch the window system.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  const bool unregister = htonal::ParseArgumentText(htonal::ArgumentText(Arguments(argc, argv))).unregister;
+  if (unregister || !HasDisplay()) return std::make_unique<QCoreApplication>(argc, argv);
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!HasDisplay()) {
-    std::cerr << "htonal needs a graphical display: run it on the desktop (DISPLAY or WAYLAND_DISPLAY set),\n"
-                 "or on a virtual one: xvfb-run -a htonal [FILE]\n";
-    return 1;
-  }
-  QApplication app(argc, argv);
-  app.setApplicationName("hTonal");
+  std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
+  app->setApplicationName("hTonal");
   htonal::SingleInstance instance;
-  htonal::QtStartupHost host(app, instance);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(htonal::ProgramPath(argv[i]));
-  return htonal::RunStartup(args, host);
+  htonal::QtStartupHost host(*app, instance);
+  // Read after the application has taken its own options (-platform, -style).
+  return htonal::RunStartup(Arguments(argc, argv), host);
 }

@@ -1,7 +1,9 @@
 #include "app/qt_startup_host.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+
+#include <iostream>
 
 #include "app/app_context.h"
 #include "app/instance_start.h"
@@ -24,6 +26,12 @@ void QtSettingsEnvironment::StartUpdateCheck() { app_.updateCheck.Start(app_.spa
 InstanceStart QtStartupHost::BecomeFirstInstance() { return StartInstance(instance_); }
 
 int QtStartupHost::RunMainWindow(const StartRequest& request, const AppPaths& paths) {
+  if (qobject_cast<QApplication*>(&app_) == nullptr) {
+    // Qt's own message when no display is found does not say what to do.
+    std::cerr << "htonal needs a graphical display: run it on the desktop (DISPLAY or WAYLAND_DISPLAY set),\n"
+                 "or on a virtual one: xvfb-run -a htonal [FILE]\n";
+    return 1;
+  }
   AppContext context(paths, CreateAudioDevice());
   // Nobody waits for the picture; the help window reads it when it opens.
   StartHelpPictureRefresh(context.spaceConfig, paths.tempPath, TodayDayOfMonth());

@@ -1,8 +1,10 @@
 // Start-up on Qt: the single-instance lock and hand-over, the program's paths,
-// the settings removal, and the main window run until it closes.
+// the settings removal, and the main window run until it closes. Only the main
+// window needs a QApplication (and so a display); the rest runs on a
+// QCoreApplication.
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include "platform/single_instance.h"
 #include "shell/settings.h"
@@ -27,15 +29,16 @@ class QtSettingsEnvironment : public SettingsEnvironment {
 
 class QtStartupHost : public StartupHost {
  public:
-  QtStartupHost(QApplication& app, SingleInstance& instance) : app_(app), instance_(instance) {}
+  QtStartupHost(QCoreApplication& app, SingleInstance& instance) : app_(app), instance_(instance) {}
   InstanceStart BecomeFirstInstance() override;
   bool HandOverToFirstInstance(const std::string& gbkPath) override { return instance_.HandOver(gbkPath); }
   AppPaths DeterminePaths() override { return CurrentAppPaths(); }
   void DeleteSettings() override { htonal::DeleteSettings(); }
+  // On a QCoreApplication: says on stderr that a display is needed; 1.
   int RunMainWindow(const StartRequest& request, const AppPaths& paths) override;
 
  private:
-  QApplication& app_;
+  QCoreApplication& app_;
   SingleInstance& instance_;
 };
 
