@@ -1,5 +1,7 @@
 #include "app/space_tool.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -7,11 +9,15 @@
 
 #include "lyricspace/accounts.h"
 #include "lyricspace/calendar.h"
+#include "lyricspace/lyric_search.h"
 #include "lyricspace/lyric_stats.h"
+#include "lyricspace/lyric_upload.h"
 #include "lyricspace/network_date.h"
+#include "lyrics/lyric_paths.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
+#include "playback/song_key.h"
 #include "shell/update_check.h"
 
 namespace htonal {
@@ -20,6 +26,38 @@ namespace {
 constexpr int kOk = 0, kFailed = 1, kBadArguments = 2;
 
 using Args = std::vector<std::string>;
+
+// The positional arguments and the "--name value" options of a command; only
+// the named options are accepted, each at most once.
+struct CommandLine {
+  Args positional;
+  std::map<std::string, std::string> options;
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  std::string Gbk(const std::string& name) const { return Has(name) ? Utf8ToGbk(options.at(name)) : ""; }
+};
+std::optional<CommandLine> ParseCommandLine(const Args& a, std::size_t positional,
+                                            const std::vector<std::string>& names) {
+  CommandLine c;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool known = std::find(names.begin(), names.end(), a[i]) != names.end();
+    if (known && i + 1 < a.size() && !c.Has(a[i])) {
+      c.options[a[i]] = a[i + 1];
+      ++i;
+    } else if (a[i].starts_with("--")) {
+      return std::nullopt;
+    } else {
+      c.positional.push_back(a[i]);
+    }
+  }
+  if (c.positional.size() != positional) return std::nullopt;
+  return c;
+}
+
+// A text as the text window shows it: every line end (CR LF or a lone CR) a line.
+std::string ShownLines(std::string_view gbk) {
+  std::string lines = ReplaceAll(ReplaceAll(gbk, "\r\n", "\n"), "\r", "\n");
+  return GbkToUtf8(lines);
+}
 
 struct Tool {
   const SpaceConfig& config;
@@ -175,11 +213,115 @@ struct Tool {
     return kOk;
   }
 
+  // The search window's button with the boxes of the options given checked:
+  // the list view's columns, tab-separated, one row a line.
+  int Search(const Args& a) {
+    std::optional<CommandLine> c = ParseCommandLine(a, 0, {"--artist", "--title", "--seconds"});
+    if (!c) return Usage();
+    SearchForm form{c->Has("--artist"), c->Has("--title"), c->Has("--seconds"), c->Gbk("--artist"),
+                    c->Gbk("--title"), c->Gbk("--seconds")};
+    const SearchPattern pattern = MakeSearchPattern(form);
+    if (pattern.pattern.empty() || ConnectionKind(config) == 0) return kFailed;
+    OperationGeneration generation;
+    std::optional<std::vector<SearchRow>> rows = SearchLyrics(config, pattern.pattern, generation.Begin(), nullptr);
+    for (std::size_t i = 0; rows && i < rows->size(); ++i) {
+      std::array<std::string, 5> columns = SearchRowColumns(static_cast<int>(i + 1), (*rows)[i]);
+      out << GbkToUtf8(columns[0]) << '\t' << columns[1] << '\t' << columns[2] << '\t' << columns[3] << '\t'
+          << columns[4] << "\n";
+    }
+    return rows ? kOk : kFailed;
+  }
+
+  std::optional<LyricOpResult> LyricOperation(LyricOp op, const std::string& name) {
+    if (ConnectionKind(config) == 0) return std::nullopt;
+    OperationGeneration generation;
+    std::optional<LyricOpResult> r = RunLyricOp(config, op, Utf8ToGbk(name), generation.Begin(), nullptr);
+    if (!r || !r->done) return std::nullopt;
+    return r;
+  }
+
+  int Preview(const std::string& name) {
+    std::optional<LyricOpResult> r = LyricOperation(LyricOp::kPreview, name);
+    if (!r) return kFailed;
+    out << ShownLines(r->text) << "\n";
+    return kOk;
+  }
+
+  // Logs in as the login window does, then the "下载" button: the path written.
+  int Save(const Args& a) {
+    std::optional<CommandLine> c = ParseCommandLine(a, 2, {"--user", "--password"});
+    if (!c || !c->Has("--user") || !c->Has("--password")) return Usage();
+    const std::string folder = AbsolutePath(ProgramPath(c->positional[1]));
+    if (CheckPath(folder, true).empty()) {
+      err << "htonal-space: no folder " << c->positional[1] << "\n";
+      return kFailed;
+    }
+    AccountSession session;
+    if (Login(c->options["--user"], c->options["--password"], &session) != kOk) return kFailed;
+    if (!SaveButtonActs(ConnectionKind(config), session.points)) return kFailed;
+    std::optional<LyricOpResult> fetched = LyricOperation(LyricOp::kSave, c->positional[0]);
+    if (!fetched) return kFailed;
+    OperationGeneration generation;
+    std::optional<SaveOutcome> saved =
+        SaveLyric(config, *fetched, folder, session.userName, generation.Begin(), nullptr);
+    if (!saved || saved->result == SaveResult::kEndedQuietly) return kFailed;
+    if (saved->result == SaveResult::kWriteFailed) {
+      err << "htonal-space: could not write " << DiskPath(saved->path) << "\n";
+      return kFailed;
+    }
+    out << DiskPath(saved->path) << "\n";
+    return kOk;
+  }
+
+  // A rating of the lyric NAME, then its counters.
+  int Rate(const Args& a) {
+    if (a[1] != "good" && a[1] != "bad") return Usage();
+    RatingBusyFlag busy;
+    if (!busy.TryBegin() || !RateLyric(config, Utf8ToGbk(a[0]), a[1] == "good", busy)) return kFailed;
+    return Stats({a[0]});
+  }
+
+  // The background fetch for the song at SONGPATH: the lyric's timed lines.
+  int Fetch(const Args& a) {
+    std::optional<CommandLine> c = ParseCommandLine(a, 1, {"--length"});
+    if (!c || !c->Has("--length")) return Usage();
+    const int32_t lengthMs = static_cast<int32_t>(ScaledValue(c->options["--length"], 1, 0, INT32_MAX));
+    const std::string key = SongKey(AbsolutePath(ProgramPath(c->positional[0])), lengthMs, 0);
+    if (ConnectionKind(config) == 0) return kFailed;
+    OperationGeneration generation;
+    std::optional<std::string> compiled = FetchSongLyric(config, key, generation.Begin(), nullptr);
+    LyricDocument doc;
+    if (!compiled || !LoadSpaceLyric(doc, *compiled, lengthMs)) return kFailed;
+    out << "lines " << doc.lastLine - 1 << "\n";
+    return kOk;
+  }
+
+  // Logs in, then the upload window's "上传": its message.
+  int Upload(const Args& a) {
+    std::optional<CommandLine> c =
+        ParseCommandLine(a, 1, {"--artist", "--title", "--seconds", "--user", "--password"});
+    if (!c || !c->Has("--user") || !c->Has("--password")) return Usage();
+    AccountSession session;
+    if (Login(c->options["--user"], c->options["--password"], &session) != kOk) return kFailed;
+    UploadForm form{c->Gbk("--artist"), c->Gbk("--title"), c->Gbk("--seconds"), "",
+                    AbsolutePath(ProgramPath(c->positional[0]))};
+    std::optional<UploadRequest> request = PrepareUpload(form, session.userName);
+    if (!request) return kFailed;
+    OperationGeneration generation;
+    std::optional<std::string> message = UploadLyric(config, *request, generation.Begin(), nullptr);
+    if (!message) return kFailed;
+    if (!message->empty()) Say(*message);
+    return *message == Utf8ToGbk("上传成功！") ? kOk : kFailed;
+  }
+
   int Usage() {
     err << "usage: htonal-space config | calendar day-number|date | parse-date FILE | date |\n"
            "       register NAME PASSWORD HINT ANSWER | login NAME PASSWORD | hint NAME |\n"
            "       answer-login NAME HINT ANSWER | modify NAME OLDPASSWORD NEWPASSWORD HINT ANSWER |\n"
-           "       stats NAME [--add download|good|bad] | update-check --app-path DIR\n";
+           "       stats NAME [--add download|good|bad] | update-check --app-path DIR |\n"
+           "       search [--artist A] [--title T] [--seconds S] | preview NAME | rate NAME good|bad |\n"
+           "       save NAME FOLDER --user U --password P | fetch SONGPATH --length MS |\n"
+           "       upload LYRICFILE --artist A --title T --seconds S --user U --password P\n";
     return kBadArguments;
   }
 };
@@ -205,11 +347,17 @@ int RunSpaceTool(const std::vector<std::string>& args, const SpaceConfig& config
       {"hint", {1, [&] { return tool.Hint(rest); }}},
       {"answer-login", {3, [&] { return tool.AnswerLogin(rest); }}},
       {"modify", {5, [&] { return tool.Modify(rest); }}},
+      {"preview", {1, [&] { return tool.Preview(rest[0]); }}},
+      {"rate", {2, [&] { return tool.Rate(rest); }}},
   };
   if (command == "calendar" && rest.size() == 1 && rest[0] == "day-number") return tool.DayNumbers();
   if (command == "calendar" && rest.size() == 1 && rest[0] == "date") return tool.Dates();
   if (command == "stats" && !rest.empty()) return tool.Stats(rest);
   if (command == "update-check" && rest.size() == 2 && rest[0] == "--app-path") return tool.UpdateCheck(rest[1]);
+  if (command == "search") return tool.Search(rest);
+  if (command == "save") return tool.Save(rest);
+  if (command == "fetch") return tool.Fetch(rest);
+  if (command == "upload") return tool.Upload(rest);
   auto it = commands.find(command);
   if (it == commands.end() || rest.size() != it->second.arguments) return tool.Usage();
   return it->second.run();

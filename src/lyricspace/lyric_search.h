@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/lyric_save.h"
 #include "lyricspace/lyric_stats.h"
 #include "lyricspace/operation.h"
 #include "lyricspace/space_config.h"
@@ -100,8 +101,7 @@ std::string PreviewTitle();
 // name joined by " - ", + ".lrc". A listed name is data, never a path: "/"
 // and NUL bytes become "_"; nullopt for a name that is no lyric of the space.
 std::optional<std::string> LocalLyricName(std::string_view serverName);
-// The folder dialog's prompt: "选择歌词文件 "name" 保存路径...".
-std::string SaveFolderPrompt(std::string_view localName);
+// The folder dialog's prompt is SaveFolderPrompt(localName) of lyric authoring.
 // folder + "/" (unless it ends in "/") + name; nullopt when the result would
 // not be a file right inside the folder ("", ".", "..", a "/" in the name).
 std::optional<std::string> LocalLyricPath(std::string_view folder, std::string_view localName);
@@ -116,10 +116,12 @@ struct SaveOutcome {
 };
 // The save after the folder was chosen: unless the lyric is one of the
 // space's own (" - 0 - VEKA.LRC"), a session counts the download and takes
-// 1 point from userName; then the raw text is written read-only, whole or
-// not at all. A failed write stays charged and is reported as kWriteFailed
-// (the window tells the user). nullopt only when cancelled before anything
-// was charged; once charged, the file is always attempted.
+// 1 point from userName (widths 0, 16, 32, 48); then the raw text is
+// written read-only, whole or not at all (64). A failed write stays charged
+// and is reported as kWriteFailed (the window tells the user, ShowSaveFailure).
+// nullopt only when cancelled before anything was charged; once charged, the
+// file is always attempted. No session, or a name LocalLyricPath refuses:
+// kEndedQuietly, nothing charged.
 std::optional<SaveOutcome> SaveLyric(const SpaceConfig& config, const LyricOpResult& fetched, std::string_view folder,
                                      std::string_view userName, const OperationGeneration::Ticket& ticket,
                                      const ProgressReport& progress);

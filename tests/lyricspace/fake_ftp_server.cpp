@@ -62,11 +62,12 @@ class FakeFtpServer::Session {
   }
 
   void Run() {
-    if (plan().fault == Fault::kSilentGreeting) return StallUntilClosed();
+    if (plan().fault == Fault::kSilentGreeting || server_.silenced_) return StallUntilClosed();
     Reply("220 fake server ready");
     std::string line;
     while (ReadLine(line)) {
       server_.Record(line);
+      if (server_.FallsSilentAt(line)) return StallUntilClosed();
       if (loggedIn_ && plan().fault == Fault::kSilentAfterLogin) return StallUntilClosed();
       if (loggedIn_ && plan().fault == Fault::kDropAfterLogin) return;
       if (!Handle(line)) return;
@@ -138,8 +139,9 @@ class FakeFtpServer::Session {
     if (verb == "MLSD") return plan().refuseMlsd ? Reply("500 unknown command") : SendListing(true);
     if (verb == "LIST") return SendListing(false);
     if (verb == "RETR") return SendFile(arg);
+    if (verb == "STOR") return ReceiveFile(arg);
     if (verb == "SIZE") {
-      const std::string* bytes = File(arg);
+      std::optional<std::string> bytes = File(arg);
       return Reply(bytes ? "213 " + std::to_string(bytes->size()) : "550 no such file");
     }
     if (verb == "QUIT") {
@@ -149,11 +151,13 @@ class FakeFtpServer::Session {
     return Reply("502 not here");
   }
 
-  const std::string* File(const std::string& name) const {
+  // A stored file, else a planned one.
+  std::optional<std::string> File(const std::string& name) const {
+    if (std::optional<std::string> stored = server_.StoredFile(name)) return stored;
     for (const auto& [fileName, bytes] : plan().files) {
-      if (fileName == name) return &bytes;
+      if (fileName == name) return bytes;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   bool ParseEprt(const std::string& arg) {
@@ -235,10 +239,32 @@ class FakeFtpServer::Session {
   }
 
   bool SendFile(const std::string& name) {
-    const std::string* bytes = File(name);
+    std::optional<std::string> bytes = File(name);
     if (!bytes) return Reply("550 no such file");
     const bool stall = plan().fault == Fault::kStallDownload;
     return Transfer(*bytes, stall ? bytes->size() / 2 : bytes->size());
+  }
+
+  // Takes the bytes of an upload until the client closes the data connection.
+  bool ReceiveFile(const std::string& name) {
+    Reply("150 ready for the data");
+    int data = OpenData();
+    mode_ = Mode::kNone;
+    if (data < 0) return Reply("425 no data connection");
+    std::string bytes;
+    for (;;) {
+      pollfd entry{data, POLLIN, 0};
+      if (Stopping()) break;
+      if (poll(&entry, 1, kPollMs) <= 0) continue;
+      char chunk[4096];
+      ssize_t got = recv(data, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(data);
+    if (Stopping()) return false;
+    server_.Store(name, std::move(bytes));
+    return Reply("226 stored");
   }
 
   enum class Mode { kNone, kActive, kPassive };
@@ -281,6 +307,33 @@ std::vector<std::string> FakeFtpServer::Commands() const {
 void FakeFtpServer::Record(std::string line) {
   std::lock_guard<std::mutex> lock(mutex_);
   commands_.push_back(std::move(line));
+}
+
+bool FakeFtpServer::FallsSilentAt(const std::string& line) {
+  if (silenced_) return true;
+  if (plan_.silentAtVerb.empty()) return false;
+  const std::string verb = Upper(line.substr(0, line.find(' ')));
+  if (verb == Upper(plan_.silentAtVerb) && ++silentCount_ >= plan_.silentAtOccurrence) silenced_ = true;
+  return silenced_;
+}
+
+void FakeFtpServer::Store(std::string name, std::string bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [fileName, stored] : stored_) {
+    if (fileName == name) {
+      stored = std::move(bytes);
+      return;
+    }
+  }
+  stored_.emplace_back(std::move(name), std::move(bytes));
+}
+
+std::optional<std::string> FakeFtpServer::StoredFile(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [fileName, bytes] : stored_) {
+    if (fileName == name) return bytes;
+  }
+  return std::nullopt;
 }
 
 void FakeFtpServer::Serve() {

@@ -1,15 +1,17 @@
 // A small FTP server on 127.0.0.1, run on a thread of the test, for what a
 // real server will not do on demand: fall silent after the greeting or the
 // login, stall in the middle of a listing or a download, drop the control
-// connection, refuse MLSD. It serves one flat folder (every CWD succeeds)
-// in active (EPRT, PORT) and passive (EPSV, PASV) mode, and records every
-// command line it receives. A stall lasts until the client hangs up or the
-// server object ends.
+// connection, refuse MLSD, fall silent for good at any command. It serves one
+// flat folder (every CWD succeeds) in active (EPRT, PORT) and passive (EPSV,
+// PASV) mode, keeps what is stored (STOR) beside the planned files, and
+// records every command line it receives. A stall lasts until the client
+// hangs up or the server object ends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,6 +34,11 @@ class FakeFtpServer {
   struct Plan {
     Fault fault = Fault::kNone;
     bool refuseMlsd = false;
+    // The server stops for good at the silentAtOccurrence-th command with
+    // this verb (counted over all connections): it says nothing more on that
+    // connection and greets no later one. "" for never.
+    std::string silentAtVerb{};
+    int silentAtOccurrence = 1;
     std::vector<std::pair<std::string, std::string>> files;  // name, bytes
   };
 
@@ -50,14 +57,21 @@ class FakeFtpServer {
   class Session;
   void Serve();
   void Record(std::string line);
+  // True once the server has fallen silent (this line may be what does it).
+  bool FallsSilentAt(const std::string& line);
+  void Store(std::string name, std::string bytes);
+  std::optional<std::string> StoredFile(const std::string& name) const;
 
   Plan plan_;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<bool> silenced_{false};
+  int silentCount_ = 0;  // the server thread's own
   mutable std::mutex mutex_;
   std::vector<std::string> commands_;
+  std::vector<std::pair<std::string, std::string>> stored_;
   std::thread thread_;
 };
 
