@@ -199,8 +199,12 @@ struct Tool {
     if (!session) return kFailed;
     session->ChangeFolder("vlrc/");
     const std::string name = Utf8ToGbk(a[0]);
-    if (!add.empty()) UpdateLyricStats(session.get(), name, add == "download", add == "good", add == "bad");
-    out << ReadLyricStats(session.get(), name).Text() << "\n";
+    if (!add.empty() && !UpdateLyricStats(session.get(), name, add == "download", add == "good", add == "bad")) {
+      return kFailed;
+    }
+    std::optional<LyricStats> stats = TryReadLyricStats(session.get(), name);
+    if (!stats) return kFailed;  // unread counters are no answer
+    out << stats->Text() << "\n";
     return kOk;
   }
 

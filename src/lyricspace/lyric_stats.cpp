@@ -61,23 +61,25 @@ LyricStats ParseLyricStats(std::string_view text) {
   return s;
 }
 
-LyricStats ReadLyricStats(FtpSession* session, std::string_view lyricFileName) {
-  if (session == nullptr) return {};
+std::optional<LyricStats> TryReadLyricStats(FtpSession* session, std::string_view lyricFileName) {
+  if (session == nullptr) return std::nullopt;
   std::optional<std::string> text = session->ReadFile(StatsFileName(lyricFileName));
-  return text ? ParseLyricStats(*text) : LyricStats{};
+  if (!text) return std::nullopt;
+  return ParseLyricStats(*text);
 }
 
-void UpdateLyricStats(FtpSession* session, std::string_view lyricFileName, bool addDownload, bool addGood,
+LyricStats ReadLyricStats(FtpSession* session, std::string_view lyricFileName) {
+  return TryReadLyricStats(session, lyricFileName).value_or(LyricStats{});
+}
+
+bool UpdateLyricStats(FtpSession* session, std::string_view lyricFileName, bool addDownload, bool addGood,
                       bool addBad) {
-  if (session == nullptr) return;
-  const std::string name = StatsFileName(lyricFileName);
-  std::optional<std::string> text = session->ReadFile(name);
-  if (!text) return;
-  LyricStats s = ParseLyricStats(*text);
-  s.downloads += addDownload ? 1 : 0;
-  s.good += addGood ? 1 : 0;
-  s.bad += addBad ? 1 : 0;
-  session->WriteFile(name, s.Text(), kStatsCapacity);
+  std::optional<LyricStats> s = TryReadLyricStats(session, lyricFileName);
+  if (!s) return false;
+  s->downloads += addDownload ? 1 : 0;
+  s->good += addGood ? 1 : 0;
+  s->bad += addBad ? 1 : 0;
+  return session->WriteFile(StatsFileName(lyricFileName), s->Text(), kStatsCapacity);
 }
 
 }  // namespace htonal

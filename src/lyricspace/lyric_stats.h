@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,15 @@ struct LyricStats {
 // and 0 <= bad <= downloads - good; "0-0-0" unless the text has three fields.
 LyricStats ParseLyricStats(std::string_view text);
 
-// The counters of a lyric of the session's current folder; "0-0-0" without a
+// The counters of a lyric of the session's current folder; nullopt without a
 // session or when the file cannot be read.
+std::optional<LyricStats> TryReadLyricStats(FtpSession* session, std::string_view lyricFileName);
+// The same, "0-0-0" when they cannot be read: what the lists show.
 LyricStats ReadLyricStats(FtpSession* session, std::string_view lyricFileName);
 // Reads, normalises, adds one to each counter asked for and writes back; a
-// file that cannot be read is not created.
-void UpdateLyricStats(FtpSession* session, std::string_view lyricFileName, bool addDownload, bool addGood,
+// file that cannot be read is not created. False unless the new counters were
+// written.
+bool UpdateLyricStats(FtpSession* session, std::string_view lyricFileName, bool addDownload, bool addGood,
                       bool addBad);
 
 }  // namespace htonal

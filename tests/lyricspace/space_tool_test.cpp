@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lyricspace/fake_ftp_server.h"
 #include "lyricspace/space_servers.h"
 
 namespace htonal {
@@ -132,6 +133,33 @@ TEST(SpaceTool, AccountCommandsAgainstALyricSpace) {
     EXPECT_EQ(r.output, c.output) << c.args[0];
   }
   EXPECT_EQ(space.FileBytes(test::G("vlrc/乗风 - 乚字歌 - 95 - vekademo.vek")), "5-6-0");
+}
+
+// Counters that never reached the server are no answer: a stats command
+// whose connection drops after the login fails instead of printing 0-0-0.
+TEST(SpaceTool, StatsFailWhenTheCountersCannotBeReadOrWritten) {
+  const std::string name = "A - B - 1 - u.lrc";
+  struct Case {
+    test::FakeFtpServer::Fault fault;
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {test::FakeFtpServer::Fault::kNone, {"stats", name}, 0, "3-1-1\n"},
+      {test::FakeFtpServer::Fault::kNone, {"stats", name, "--add", "good"}, 0, "3-2-1\n"},
+      {test::FakeFtpServer::Fault::kNone, {"stats", "C - D - 2 - v.lrc"}, 1, ""},  // no counter file
+      {test::FakeFtpServer::Fault::kDropAfterLogin, {"stats", name}, 1, ""},
+      {test::FakeFtpServer::Fault::kDropAfterLogin, {"stats", name, "--add", "good"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    test::FakeFtpServer server({.fault = c.fault, .files = {{"A - B - 1 - u.vek", "3-1-1"}}});
+    std::vector<std::string> argv = {"env", "HTONAL_SPACE_HOST=127.0.0.1", "HTONAL_SPACE_PORT=" + std::to_string(server.port()),
+                                     "HTONAL_OFFLINE=0", HTONAL_SPACE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    test::ProgramResult r = test::RunProgram(argv, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, c.status) << c.args.size() << " " << r.output;
+    EXPECT_EQ(r.output, c.output) << c.args.size();
+  }
 }
 
 }  // namespace
