@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
 #include "platform/registry.h"
+#include "shell/two_settings.h"
 #include "test_support.h"
 
 namespace htonal {
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::G;
+using test::TwoSettings;
 
 constexpr RegistryRoot kUser = RegistryRoot::kCurrentUser;
 constexpr RegistryRoot kMachine = RegistryRoot::kLocalMachine;
@@ -406,36 +408,6 @@ class ReplacementCounter {
   int count_ = 0;
 };
 
-// Two complete sets of settings that differ in every stored value.
-std::pair<Settings, Settings> TwoSettings(const std::string& folderA, const std::string& folderB) {
-  Settings a;
-  a.useRegistryFlag = 1;
-  a.historyAudioList = "/a/1.mp3|/a/2.mp3|";
-  a.showLyricWindowFlag = 2;
-  a.audioFileInitPath = folderA;
-  a.lyricFileFindPath = folderA;
-  a.fileNameContFlag = 1;
-  a.wFormTop = 100;
-  Settings b;
-  b.useRegistryFlag = 1;
-  b.historyAudioList = "/b/3.wav|";
-  b.showLyricWindowFlag = 3;
-  b.audioFileInitPath = folderB;
-  b.lyricFileFindPath = folderB;
-  b.autoUpdateFlag = 1;
-  b.wFormTop = 200;
-  return {a, b};
-}
-
-std::vector<std::string> StoredValues() {
-  std::vector<std::string> values;
-  for (const char* name : {"Version", "HistoryAudioList", "ShowLyricWindowFlag", "AudioFileInitPath",
-                           "LyricFileFindPath", "FileNameContFlag", "AutoUpdateFlag", "WFORMTop"}) {
-    values.push_back(Stored(name));
-  }
-  return values;
-}
-
 TEST_F(SettingsTest, ASaveReplacesTheStoreOnce) {
   auto [a, b] = TwoSettings(Folder("a"), Folder("b"));
   SaveSettings(a, paths_);
@@ -458,9 +430,9 @@ TEST_F(SettingsTest, ASaveReplacesTheStoreOnce) {
 TEST_F(SettingsTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettings) {
   auto [a, b] = TwoSettings(Folder("a"), Folder("b"));
   SaveSettings(b, paths_);
-  const std::vector<std::string> storedB = StoredValues();
+  const std::vector<std::string> storedB = test::StoredSettingsValues();
   SaveSettings(a, paths_);
-  const std::vector<std::string> storedA = StoredValues();
+  const std::vector<std::string> storedA = test::StoredSettingsValues();
   std::mt19937 random(2024);
   int changes = 0;
   std::vector<std::string> last = storedA;
@@ -484,7 +456,7 @@ TEST_F(SettingsTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettings) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::vector<std::string> now = StoredValues();
+    std::vector<std::string> now = test::StoredSettingsValues();
     ASSERT_TRUE(now == storedA || now == storedB) << "round " << round << ": a mixture";
     if (now != last) ++changes;
     last = now;

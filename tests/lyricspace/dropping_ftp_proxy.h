@@ -1,0 +1,53 @@
+// A relay on 127.0.0.1 for the control connections of a real FTP server (the
+// server kit's), which drops the connection at one chosen command: counted
+// over all connections, the dropAt-th command line the client sends is either
+// never delivered (kBefore), or delivered and its first answer swallowed
+// (kAfter: the server acted, the client never hears of it); both sides are
+// then closed. Later connections are relayed as usual. Data connections do
+// not pass here: in active mode the server connects to the address the client
+// names, in passive mode the client to the server's own port.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace htonal::test {
+
+class DroppingFtpProxy {
+ public:
+  enum class Drop { kBefore, kAfter };
+
+  // dropAt 0: relays every command (counts them).
+  DroppingFtpProxy(int serverPort, int dropAt, Drop drop);
+  ~DroppingFtpProxy();
+  DroppingFtpProxy(const DroppingFtpProxy&) = delete;
+  DroppingFtpProxy& operator=(const DroppingFtpProxy&) = delete;
+
+  int port() const { return port_; }
+  int Commands() const { return commands_; }  // command lines seen, over all connections
+  bool Dropped() const { return dropped_; }
+
+ private:
+  void Accept();
+  void Relay(int client);
+  // What to do with one command line from the client: false ends the pair.
+  bool Forward(int server, const std::string& line);
+
+  const int serverPort_;
+  const int dropAt_;
+  const Drop drop_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> commands_{0};
+  std::atomic<bool> dropped_{false};
+  std::mutex mutex_;
+  std::vector<std::thread> relays_;
+  std::thread acceptor_;
+};
+
+}  // namespace htonal::test
