@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-arphic-uming fonts-wqy-microhei xvfb xauth imagemagick x11-utils
   libcurl4-openssl-dev python3-pyftpdlib
+  desktop-file-utils dbus libglib2.0-bin
 )
 
 missing=()

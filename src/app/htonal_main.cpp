@@ -30,6 +30,21 @@ bool HasDisplay() {
   return false;
 }
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The lyric windows place themselves at global screen positions, which
+// Wayland does not give its clients: on a Wayland session with XWayland the
+// program runs as an X client, unless the user chose a platform (the
+// variable, or -platform, which Qt lets win over it).
+void PreferXWayland() {
+  if (IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    ::setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+  }
+}
+
 // Only the main window needs the desktop: removing the settings and handing a
 // file to the running instance work on a console (a login over ssh, a
 // session's logout script), so those starts never touch the window system.
@@ -42,6 +57,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PreferXWayland();
   std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
   app->setApplicationName("hTonal");
   htonal::SingleInstance instance;

@@ -11,6 +11,7 @@
 #include "mainwin/main_window.h"
 #include "platform/mci_gstreamer.h"
 #include "shell/help_picture.h"
+#include "shell/mpris.h"
 
 namespace htonal {
 
@@ -22,6 +23,16 @@ int QtSettingsEnvironment::PrimaryScreenWidth() {
 bool QtSettingsEnvironment::IsConnected() { return app_.IsConnected(); }
 
 void QtSettingsEnvironment::StartUpdateCheck() { app_.updateCheck.Start(app_.spaceConfig, app_.paths.appPath); }
+
+namespace {
+
+void RaiseWindow(QWidget& window) {
+  window.showNormal();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
 
 InstanceStart QtStartupHost::BecomeFirstInstance() { return StartInstance(instance_); }
 
@@ -41,6 +52,9 @@ int QtStartupHost::RunMainWindow(const StartRequest& request, const AppPaths& pa
   instance_.DeliverTo([&window](const std::string& path) { window.ReceiveHandOver(path); });
   // A session's end (SIGTERM, SIGINT) closes the window as its close box does.
   QuitOnSignal closeOnSignal([&window] { window.close(); });
+  // Media keys and the desktop's player widgets, when the session has a bus.
+  Mpris mpris(context, {[&window] { RaiseWindow(window); }, [&window] { window.close(); }});
+  mpris.Register(QDBusConnection::sessionBus());
   window.show();
   return app_.exec();
 }

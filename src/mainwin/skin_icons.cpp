@@ -75,9 +75,10 @@ void DrawApp(QPainter& p, int size) {
   p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
   p.setBrush(QColor(255, 128, 192));
   p.drawEllipse(QRectF(4, 9, 4, 3.5));
-  p.setPen(QPen(kInk, 1.4));
-  p.drawLine(QPointF(7.6, 10.5), QPointF(7.6, 3.5));
-  p.drawLine(QPointF(7.6, 3.5), QPointF(11.5, 5.5));
+  // One stroke for stem and flag, so the corner stays clean at theme sizes.
+  p.setPen(QPen(kInk, 1.4, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+  const QPointF stemAndFlag[] = {{7.6, 10.5}, {7.6, 3.5}, {11.5, 5.5}};
+  p.drawPolyline(stemAndFlag, 3);
 }
 
 QPixmap Blank(int size) {
@@ -108,15 +109,18 @@ QPixmap SkinPixmap(SkinIcon icon) {
 
 QIcon AppIcon() {
   QIcon icon;
-  for (int size : {16, 32, 48, 64}) {
-    QPixmap pm = Blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawApp(p, size);
-    p.end();
-    icon.addPixmap(pm);
-  }
+  for (int size : {16, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
   return icon;
+}
+
+QImage AppIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawApp(p, size);
+  p.end();
+  return image;
 }
 
 }  // namespace htonal

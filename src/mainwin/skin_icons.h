@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 namespace htonal {
@@ -13,5 +14,8 @@ enum class SkinIcon { kSound, kMute, kLyric, kNoLyric, kList, kNoList, kChange, 
 QPixmap SkinPixmap(SkinIcon icon);
 // FORM_APPICON at the sizes a desktop asks for.
 QIcon AppIcon();
+// FORM_APPICON drawn at size x size: the window icon's pixels, and the files
+// of the installed icon theme (no display needed).
+QImage AppIconImage(int size);
 
 }  // namespace htonal

@@ -31,7 +31,14 @@ AppPaths CurrentAppPaths() {
   // Files another user could plant in a shared folder (the help picture) are
   // read from here, so only a folder of ours will do.
   const std::string temp = PrivateTempFolder();
-  return MakeAppPaths(ProgramPath(exe.string()), ProgramPath(temp));
+  return MakeAppPaths(ProgramPath(InstalledProgramPath(exe.string())), ProgramPath(temp));
+}
+
+std::string InstalledProgramPath(const std::string& exeLink) {
+  constexpr std::string_view kDeleted = " (deleted)";
+  std::error_code ec;
+  if (!exeLink.ends_with(kDeleted) || std::filesystem::exists(exeLink, ec)) return exeLink;
+  return exeLink.substr(0, exeLink.size() - kDeleted.size());
 }
 
 std::string ExecutablePath(const AppPaths& paths) {

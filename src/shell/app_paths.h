@@ -23,6 +23,11 @@ AppPaths MakeAppPaths(std::string_view modulePath, std::string_view systemTempFo
 // $TMPDIR or /tmp); the program's folder when there is none.
 AppPaths CurrentAppPaths();
 
+// The program file a /proc/PID/exe link names (on-disk path). A program
+// replaced while it runs (an upgrade) shows as "PATH (deleted)": the new one
+// is at PATH, which is what the autostart entry must start.
+std::string InstalledProgramPath(const std::string& exeLink);
+
 // AppPath + AppExeName, with a "/" between them if AppPath lacks one.
 std::string ExecutablePath(const AppPaths& paths);
 
