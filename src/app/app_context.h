@@ -38,6 +38,14 @@ class LyricWindows {
   virtual void KeepOnTop() = 0;
 };
 
+// The background fetch of an open song's lyric from the lyric space. The
+// main window attaches the one that runs it; without one nothing is fetched.
+class SongLyricFetch {
+ public:
+  virtual ~SongLyricFetch() = default;
+  virtual void Start(const std::string& songKey, int32_t lengthMs, int16_t openCounter) = 0;
+};
+
 // A PlayerView that forwards to the main window once it exists: the player is
 // built before its window, and outlives it during shutdown.
 class PlayerViewRelay : public PlayerView {
@@ -72,6 +80,7 @@ class AppContext : public PlayerHooks {
   Playlist playlist;
   PlayerViewRelay view;
   LyricWindows* lyricWindows = nullptr;
+  SongLyricFetch* songLyricFetch = nullptr;
 
   // The main window's switches (not stored).
   bool listShown = false;
@@ -112,7 +121,9 @@ class AppContext : public PlayerHooks {
   std::string LyricSearchFolder() override { return settings.lyricFileFindPath; }
   int16_t FileNameOrder() override { return settings.fileNameContFlag; }
   bool IsConnected() override { return ConnectionKind(spaceConfig) != 0; }
-  void StartSongLyricFetch(const std::string&, int32_t, int16_t) override {}
+  void StartSongLyricFetch(const std::string& songKey, int32_t lengthMs, int16_t openCounter) override {
+    if (songLyricFetch) songLyricFetch->Start(songKey, lengthMs, openCounter);
+  }
   void ForgetPendingRating() override { pendingRatingName.clear(); }
 };
 

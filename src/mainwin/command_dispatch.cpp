@@ -27,15 +27,24 @@ void ChooseFileNameOrder(AppContext& app, int16_t order) {
   app.player.ReorderKey();
 }
 
-// Commands of windows that later work brings (the rest of the lyric space):
-// present in the menu with their grey rules, doing nothing yet.
-bool IsLaterCommand(int id) {
+// The lyric space's commands, each under the condition its menu item is
+// enabled with.
+void DispatchLyricSpace(AppContext& app, CommandUi& ui, int id) {
+  const bool loggedIn = app.account.loggedIn != 0;
   switch (id) {
-    case kConnect: case kRateGood: case kRateBad:
-    case kDownload: case kUpload:
-      return true;
-    default:
-      return false;
+    case kConnect:
+      if (app.player.state.open) ui.OpenSearchWindow(0);
+      break;
+    case kDownload:
+      if (loggedIn) ui.OpenSearchWindow(1);
+      break;
+    case kUpload:
+      if (loggedIn) ui.OpenUploadWindow();
+      break;
+    case kRateGood: case kRateBad:
+      if (app.IsConnected() && !app.pendingRatingName.empty()) ui.RateLyric(id == kRateGood);
+      break;
+    default: break;
   }
 }
 
@@ -118,7 +127,6 @@ void AssociateLyricFile(AppContext& app, CommandUi& ui) {
 }
 
 void DispatchMainCommand(AppContext& app, CommandUi& ui, int id) {
-  if (IsLaterCommand(id)) return;
   if (id >= kFirstMyMusic && id <= kLastMyMusic) {
     PlayMyMusicEntry(app.player, id - (kFirstMyMusic - 1));
     return;
@@ -144,6 +152,9 @@ void DispatchMainCommand(AppContext& app, CommandUi& ui, int id) {
       return;
     case kEditor: ui.OpenLyricEditor(); return;
     case kLogin: ui.OpenLoginWindow(); return;
+    case kConnect: case kDownload: case kUpload: case kRateGood: case kRateBad:
+      DispatchLyricSpace(app, ui, id);
+      return;
     case kUpdate: ui.OpenUpdateWindow(); return;
     case kHelp: ui.OpenHelpWindow(); return;
     case kExit: ui.CloseMainWindow(); return;

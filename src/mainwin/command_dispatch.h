@@ -33,6 +33,12 @@ class CommandUi {
   // The modal update and help windows.
   virtual void OpenUpdateWindow() {}
   virtual void OpenHelpWindow() {}
+  // The lyric space's search window (mode 0 imports into the playing song,
+  // 1 downloads for a point), its upload window, and the rating of the lyric
+  // imported last.
+  virtual void OpenSearchWindow(int16_t /*mode*/) {}
+  virtual void OpenUploadWindow() {}
+  virtual void RateLyric(bool /*good*/) {}
 };
 
 void DispatchMainCommand(AppContext& app, CommandUi& ui, int id);

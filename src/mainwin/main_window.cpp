@@ -6,9 +6,13 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "authoring/lyric_browser_window.h"
 #include "authoring/lyric_editor_window.h"
 #include "lyricspace/login_window.h"
+#include "lyricspace/search_window.h"
+#include "lyricspace/upload_window.h"
 #include "mainwin/dialogs.h"
 #include "mainwin/window_rules.h"
 #include "playback/playlist_commands.h"
@@ -77,6 +81,11 @@ MainWindow::MainWindow(AppContext& app, SettingsEnvironment& environment, const 
 
   positionTimer_.setInterval(100);
   connect(&positionTimer_, &QTimer::timeout, this, [this] { app_.player.Tick(); });
+  lyricShowTimer_.setSingleShot(true);
+  lyricShowTimer_.setInterval(100);
+  connect(&lyricShowTimer_, &QTimer::timeout, this, [this] { app_.OpenLyricWindow(); });
+  songLyricFetcher_ = std::make_unique<SongLyricFetcher>(app_, *this);
+  app_.songLyricFetch = songLyricFetcher_.get();
 
   if (!app_.playlist.Empty()) FillPlaylist(0);
   if (!commandLineFile.empty()) PlayHandedPath(app_.player, commandLineFile);
@@ -85,6 +94,7 @@ MainWindow::MainWindow(AppContext& app, SettingsEnvironment& environment, const 
 MainWindow::~MainWindow() {
   if (app_.view.target == this) app_.view.target = nullptr;
   if (app_.lyricWindows == lyricWindows_.get()) app_.lyricWindows = nullptr;
+  if (app_.songLyricFetch == songLyricFetcher_.get()) app_.songLyricFetch = nullptr;
 }
 
 QLabel* MainWindow::MakeLabel(const Box& box, Rgb background) {
@@ -206,6 +216,18 @@ void MainWindow::ShowRange(int32_t startMark, int32_t endMark) {
 }
 
 void MainWindow::HideDownloadStrips() {
+  // The song closes: what its fetch brings belongs to no song now.
+  if (songLyricFetcher_) songLyricFetcher_->Cancel();
+  EndDownloadProgress();
+}
+
+void MainWindow::ShowDownloadProgress(int32_t width) {
+  const Box& strip = kDownloadStrips[0];
+  downloadStrips_[0]->resize(std::clamp(width, 0, kDownloadStrips[1].w), strip.h);
+  for (QLabel* s : downloadStrips_) s->show();
+}
+
+void MainWindow::EndDownloadProgress() {
   for (QLabel* strip : downloadStrips_) strip->hide();
 }
 
@@ -231,10 +253,11 @@ std::string MainWindow::ChooseFolder(std::string_view prompt, std::string_view i
   return BrowseForFolder(this, nullptr, prompt, initialFolder);
 }
 
-void MainWindow::OpenLyricEditor() {
-  OpenLyricEditorWindow(app_, this, {[this](bool loop) { ShowLoopColour(loop); },
-                                     [this] { SetIcon(kLyricIcon, SkinIcon::kLyric); }});
+EditorHost MainWindow::PlayerIndicators() {
+  return {[this](bool loop) { ShowLoopColour(loop); }, [this] { SetIcon(kLyricIcon, SkinIcon::kLyric); }};
 }
+
+void MainWindow::OpenLyricEditor() { OpenLyricEditorWindow(app_, this, PlayerIndicators()); }
 
 void MainWindow::OpenLyricBrowser() { RunLyricBrowser(app_, this); }
 
@@ -243,6 +266,14 @@ void MainWindow::OpenLoginWindow() { RunLoginWindow(app_, this); }
 void MainWindow::OpenUpdateWindow() { RunUpdateWindow(app_, this); }
 
 void MainWindow::OpenHelpWindow() { RunHelpWindow(app_, this); }
+
+void MainWindow::OpenSearchWindow(int16_t mode) {
+  RunSearchWindow(app_, this, mode == 1 ? SearchMode::kDownload : SearchMode::kImport);
+}
+
+void MainWindow::OpenUploadWindow() { RunUploadWindow(app_, this, PlayerIndicators()); }
+
+void MainWindow::RateLyric(bool good) { rating_.Rate(app_, good); }
 
 void MainWindow::ShowLoopColour(bool loop) {
   loopColour_ = loop;

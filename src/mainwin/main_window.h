@@ -14,8 +14,10 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "authoring/editor_actions.h"
 #include "mainwin/command_dispatch.h"
 #include "lyricwin/lyric_windows_host.h"
+#include "lyricspace/space_lyric_tasks.h"
 #include "mainwin/held_keys.h"
 #include "mainwin/lyric_tip.h"
 #include "mainwin/main_layout.h"
@@ -25,7 +27,7 @@
 
 namespace htonal {
 
-class MainWindow : public QWidget, public PlayerView, public CommandUi {
+class MainWindow : public QWidget, public PlayerView, public CommandUi, public DownloadProgressView {
   Q_OBJECT
  public:
   // The window's initialisation: start values, the settings, the controls, the
@@ -68,6 +70,14 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   void OpenLoginWindow() override;
   void OpenUpdateWindow() override;
   void OpenHelpWindow() override;
+  void OpenSearchWindow(int16_t mode) override;
+  void OpenUploadWindow() override;
+  void RateLyric(bool good) override;
+
+  // DownloadProgressView: the background lyric fetch.
+  void ShowDownloadProgress(int32_t width) override;
+  void EndDownloadProgress() override;
+  void StartLyricShowTimer() override { lyricShowTimer_.start(); }
 
   // The controls, for the tests and the lyric windows.
   QLabel* Button(layout::ButtonId id) const { return buttons_[id]; }
@@ -78,6 +88,12 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   PopupMenus& Menus() { return *menus_; }
   LyricWindowsHost& LyricWindowsOf() { return *lyricWindows_; }
   const QTimer& PositionTimer() const { return positionTimer_; }
+  // The background lyric fetch: its two 4-pixel strips, its one-shot timer
+  // that shows the fetched lyric, the fetch itself; and the rating.
+  QLabel* DownloadStrip(int i) const { return downloadStrips_[i]; }
+  const QTimer& LyricShowTimer() const { return lyricShowTimer_; }
+  SongLyricFetcher& SongLyricFetcherOf() { return *songLyricFetcher_; }
+  const LyricRating& Rating() const { return rating_; }
   // Which bitmap each toggle shows now.
   SkinIcon SoundBitmap() const { return soundBitmap_; }
   SkinIcon LyricBitmap() const { return lyricBitmap_; }
@@ -102,6 +118,8 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   QLabel* MakeLabel(const layout::Box& box, layout::Rgb background);
   void SetIcon(layout::IconId id, SkinIcon bitmap);
   void ApplyRegion();
+  // What the player's indicators show when a tool window plays a song.
+  EditorHost PlayerIndicators();
 
   // Input (main_window_input.cpp).
   bool OnButton(int id, QEvent* event);
@@ -128,6 +146,9 @@ class MainWindow : public QWidget, public PlayerView, public CommandUi {
   std::unique_ptr<LyricTip> lyricTip_;
   std::unique_ptr<LyricWindowsHost> lyricWindows_;
   QTimer positionTimer_;
+  QTimer lyricShowTimer_;
+  std::unique_ptr<SongLyricFetcher> songLyricFetcher_;
+  LyricRating rating_;
   SkinIcon soundBitmap_ = SkinIcon::kSound, lyricBitmap_ = SkinIcon::kLyric, listBitmap_ = SkinIcon::kList;
   bool loopColour_ = false;
 
