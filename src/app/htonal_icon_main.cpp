@@ -7,7 +7,7 @@
 
 #include <iostream>
 
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "app/instance_start.h"
 #include "app/quit_on_signal.h"
 #include "mainwin/main_window.h"

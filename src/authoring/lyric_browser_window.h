@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 
 namespace htonal {
 

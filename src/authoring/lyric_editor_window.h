@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "authoring/editor_actions.h"
 #include "ui/flat_button.h"
 

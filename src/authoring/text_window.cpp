@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 #include "ui/qt_text.h"
 #include "ui/tool_window.h"
 

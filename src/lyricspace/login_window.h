@@ -14,7 +14,7 @@
 #include <array>
 #include <string>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "lyricspace/accounts.h"
 #include "lyricspace/operation.h"
 

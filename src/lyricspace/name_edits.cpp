@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 #include "ui/flat_button.h"
 #include "ui/tool_window.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "lyricspace/lyric_search.h"
 #include "lyricspace/operation.h"
 

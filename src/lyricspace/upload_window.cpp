@@ -4,8 +4,8 @@
 
 #include "lyricspace/name_edits.h"
 #include "lyrics/lyric_reader.h"
-#include "mainwin/dialogs.h"
-#include "mainwin/skin_icons.h"
+#include "ui/dialogs.h"
+#include "ui/skin_icons.h"
 #include "platform/file_system.h"
 #include "ui/balloon_tip.h"
 #include "ui/flat_button.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "authoring/editor_actions.h"
 #include "lyricspace/lyric_upload.h"
 #include "lyricspace/operation.h"

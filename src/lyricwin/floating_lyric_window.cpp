@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 
 #include "lyrics/lyric_offset.h"
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 
 namespace htonal {
 

@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "lyricwin/lyric_window_geometry.h"
 
 namespace htonal {

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "lyricwin/floating_lyric_window.h"
-#include "mainwin/lyric_tip.h"
+#include "ui/lyric_tip.h"
 
 namespace htonal {
 

@@ -13,7 +13,7 @@
 #include "lyricspace/login_window.h"
 #include "lyricspace/search_window.h"
 #include "lyricspace/upload_window.h"
-#include "mainwin/dialogs.h"
+#include "ui/dialogs.h"
 #include "mainwin/window_rules.h"
 #include "playback/playlist_commands.h"
 #include "shell/help_window.h"

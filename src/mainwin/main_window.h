@@ -13,17 +13,17 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "authoring/editor_actions.h"
 #include "mainwin/command_dispatch.h"
 #include "lyricwin/lyric_windows_host.h"
 #include "lyricspace/space_lyric_tasks.h"
 #include "mainwin/held_keys.h"
-#include "mainwin/lyric_tip.h"
+#include "ui/lyric_tip.h"
 #include "mainwin/main_layout.h"
 #include "mainwin/main_menu.h"
 #include "mainwin/playlist_box.h"
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 
 namespace htonal {
 

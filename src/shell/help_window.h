@@ -12,7 +12,7 @@
 #include <array>
 #include <string>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "shell/help_texts.h"
 
 namespace htonal {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 
 namespace htonal {
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 
 namespace htonal {
 

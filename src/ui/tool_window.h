@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 
 namespace htonal {
 

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "shell/app_paths.h"

@@ -1,4 +1,4 @@
-#include "mainwin/lyric_tip.h"
+#include "ui/lyric_tip.h"
 
 #include "lyric_window_fixture.h"
 #include "ui/qt_text.h"

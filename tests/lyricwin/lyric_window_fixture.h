@@ -14,7 +14,7 @@
 #include "lyrics/lyric_compiler.h"
 #include "lyricwin/lyric_window_geometry.h"
 #include "lyricwin/lyric_windows_host.h"
-#include "mainwin/lyric_tip.h"
+#include "ui/lyric_tip.h"
 #include "mainwin/app_fixture.h"
 #include "mainwin/qt_app.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "mainwin/command_dispatch.h"
 #include "platform/file_system.h"
 #include "playback/player_fakes.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwin/file_choice.h"
+#include "ui/file_choice.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 

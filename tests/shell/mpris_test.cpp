@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_context.h"
+#include "shell/app_context.h"
 #include "platform/file_system.h"
 #include "platform/mci_gstreamer.h"
 #include "shell/mpris.h"

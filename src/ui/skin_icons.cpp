@@ -1,4 +1,4 @@
-#include "mainwin/skin_icons.h"
+#include "ui/skin_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "mainwin/lyric_tip.h"
+#include "ui/lyric_tip.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The dialogs, driven as a user would: they open modal, their owner (and the
 // extra window) is disabled meanwhile, and their answers reach the program.
-#include "mainwin/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "qt_app.h"
+#include "mainwin/qt_app.h"
 #include "test_support.h"
 
 namespace htonal {

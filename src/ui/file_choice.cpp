@@ -1,4 +1,4 @@
-#include "mainwin/file_choice.h"
+#include "ui/file_choice.h"
 
 #include "platform/file_system.h"
 

@@ -1,11 +1,11 @@
-#include "mainwin/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 
-#include "mainwin/file_choice.h"
+#include "ui/file_choice.h"
 #include "platform/file_system.h"
 #include "ui/qt_text.h"
 
