@@ -27,19 +27,6 @@ std::string ThreeDigits(int value) {
 // that a silly tag cannot overflow.
 int64_t FieldMs(std::string_view field, int64_t unitMs) { return ScaledValue(field, unitMs, INT_MIN, INT_MAX); }
 
-std::vector<std::string_view> SplitAt(std::string_view s, char mark) {
-  std::vector<std::string_view> fields;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = FindAsciiChar(s, mark, from);
-    if (at == kNotFound) break;
-    fields.push_back(s.substr(from, at - from));
-    from = at + 1;
-  }
-  fields.push_back(s.substr(from));
-  return fields;
-}
-
 std::size_t CharCount(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); i += CharSize(s, i)) ++n;
@@ -82,7 +69,7 @@ std::optional<int32_t> ReadLineTagTime(std::string_view line) {
   if (open == kNotFound || close == kNotFound || close < open) return std::nullopt;
   std::string_view tag = line.substr(open + 1, close - open - 1);
   if (tag.empty() || tag.find_first_not_of("1234567890:.") != std::string_view::npos) return std::nullopt;
-  std::vector<std::string_view> f = SplitAt(tag, ':');
+  std::vector<std::string_view> f = SplitAtChar(tag, ':');
   int64_t ms = 0;
   if (f.size() == 2) ms = FieldMs(f[0], 60000) + FieldMs(f[1], 1000);
   if (f.size() >= 3) ms = FieldMs(f[0], 3600000) + FieldMs(f[1], 60000) + FieldMs(f[2], 1000);
@@ -104,10 +91,10 @@ std::string ImportedLyricText(std::string_view fileText) {
 
 SongNames NamesFromAudioPath(std::string_view audioPath, int16_t fileNameOrder) {
   std::string base = FileBaseName(audioPath);
-  std::vector<std::string_view> fields = SplitAt(base, '-');
+  std::vector<std::string_view> fields = SplitAtChar(base, '-');
   std::vector<std::string> parts;
   for (std::string_view f : fields) {
-    for (std::string_view g : SplitAt(f, '_')) parts.emplace_back(TrimSpaces(g));
+    for (std::string_view g : SplitAtChar(f, '_')) parts.emplace_back(TrimSpaces(g));
   }
   std::string p1 = parts.empty() ? "" : parts[0];
   std::string p2 = parts.size() < 2 ? "" : parts[1];

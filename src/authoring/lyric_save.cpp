@@ -9,19 +9,6 @@
 namespace htonal {
 namespace {
 
-std::vector<std::string_view> TextLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = text.find("\r\n", from);
-    if (at == std::string_view::npos) break;
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  lines.push_back(text.substr(from));
-  return lines;
-}
-
 // A line as the edit control hands it over: at most 32765 characters.
 std::string_view ReadableLine(std::string_view line) {
   std::size_t chars = 0, i = 0;
@@ -53,7 +40,7 @@ std::string SavedLyricFileName(const EditorFields& fields) {
 std::string SavedLyricText(std::string_view lyricText, const EditorFields& fields) {
   std::string album = "[al:]", offset = "[offset:0]";
   std::vector<std::string_view> kept;
-  for (std::string_view raw : TextLines(lyricText)) {
+  for (std::string_view raw : SplitCrLfLines(lyricText)) {
     std::string_view line = TrimSpaces(ReadableLine(raw));
     std::string_view upToBracket = UpToFirstBracket(line);
     if (IsFieldHeader(line)) continue;

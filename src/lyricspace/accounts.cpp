@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "lyricspace/operation_steps.h"
 #include "platform/codepage.h"
 #include "platform/gbk_text.h"
 
@@ -13,19 +14,6 @@ namespace {
 constexpr std::size_t kRecordCapacity = 1024;
 
 std::string G(std::string_view utf8) { return Utf8ToGbk(utf8); }
-
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = text.find("\r\n", from);
-    if (at == std::string_view::npos) break;
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  lines.push_back(text.substr(from));
-  return lines;
-}
 
 std::string Line(const std::vector<std::string_view>& lines, int n) {
   return n >= 1 && n <= static_cast<int>(lines.size()) ? std::string(lines[n - 1]) : std::string();
@@ -107,21 +95,6 @@ AccountCheck CheckRegisterOrModify(const AccountForm& f) {
   return Run(AccountOp::kRegister, AccountRequest(f.edits[0], {f.edits[1], f.edits[3], f.edits[4], "20", f.networkDate}));
 }
 
-// The steps of one operation: reports the strip and tells whether to go on.
-class Steps {
- public:
-  Steps(const OperationGeneration::Ticket& ticket, const ProgressReport& progress)
-      : ticket_(ticket), progress_(progress) {}
-  bool Done(int32_t width) {
-    if (ticket_.Cancelled()) return false;
-    if (progress_) progress_(width);
-    return true;
-  }
-
- private:
-  const OperationGeneration::Ticket& ticket_;
-  const ProgressReport& progress_;
-};
 
 AccountOutcome Say(std::string message, int focus = 0) {
   AccountOutcome o;
@@ -135,7 +108,7 @@ AccountOutcome Say(std::string message, int focus = 0) {
 // another folder is taken as one that does not exist.
 bool NamesAFileHere(std::string_view name) { return FindAsciiChar(name, '/') == kNotFound; }
 
-std::optional<AccountOutcome> Register(FtpSession& s, Steps& steps, const std::string& name, const std::string& file,
+std::optional<AccountOutcome> Register(FtpSession& s, OperationSteps& steps, const std::string& name, const std::string& file,
                                        std::string_view request) {
   const bool closed = s.FindFirst("veka.use").has_value();
   s.CloseFind();
@@ -159,7 +132,7 @@ std::optional<AccountOutcome> Register(FtpSession& s, Steps& steps, const std::s
   return Say(G("您设置的用户名") + name + G("注册成功！"));
 }
 
-std::optional<AccountOutcome> SignIn(FtpSession& s, Steps& steps, AccountOp op, const std::string& name,
+std::optional<AccountOutcome> SignIn(FtpSession& s, OperationSteps& steps, AccountOp op, const std::string& name,
                                      const std::string& file, std::string_view request) {
   const bool found = NamesAFileHere(name) && s.FindFirst(file).has_value();
   s.CloseFind();
@@ -168,7 +141,7 @@ std::optional<AccountOutcome> SignIn(FtpSession& s, Steps& steps, AccountOp op, 
   std::optional<std::string> record = s.ReadFile(file);
   if (!steps.Done(56)) return std::nullopt;
   if (!record) return Say(G("无法导入用户资料！"));
-  std::vector<std::string_view> asked = Lines(request);
+  std::vector<std::string_view> asked = SplitCrLfLines(request);
   if (op == AccountOp::kHint) {
     AccountOutcome o = Say(G("请输入密码问题答案！"), 5);
     o.hintEdit = RecordValue(*record, 2);
@@ -192,7 +165,7 @@ std::optional<AccountOutcome> SignIn(FtpSession& s, Steps& steps, AccountOp op, 
   return o;
 }
 
-std::optional<AccountOutcome> Modify(FtpSession& s, Steps& steps, const std::string& name, const std::string& file,
+std::optional<AccountOutcome> Modify(FtpSession& s, OperationSteps& steps, const std::string& name, const std::string& file,
                                      std::string_view request) {
   const bool found = NamesAFileHere(name) && s.FindFirst(file).has_value();
   s.CloseFind();
@@ -210,7 +183,7 @@ std::optional<AccountOutcome> Modify(FtpSession& s, Steps& steps, const std::str
 
 }  // namespace
 
-std::string RecordValue(std::string_view recordText, int line) { return ValueOf(Line(Lines(recordText), line)); }
+std::string RecordValue(std::string_view recordText, int line) { return ValueOf(Line(SplitCrLfLines(recordText), line)); }
 
 std::string AccountRequest(std::string_view name, const UserRecord& v) {
   return "Name:" + std::string(name) + "\r\nPass:" + v.password + "\r\nHint:" + v.hint + "\r\nAnsw:" + v.answer +
@@ -237,14 +210,14 @@ AccountCheck CheckAccountForm(const AccountForm& form) {
 std::optional<AccountOutcome> RunAccountOp(const SpaceConfig& config, AccountOp op, std::string_view request,
                                            const OperationGeneration::Ticket& ticket,
                                            const ProgressReport& progress) {
-  Steps steps(ticket, progress);
+  OperationSteps steps(ticket, progress);
   if (!steps.Done(0)) return std::nullopt;
-  std::unique_ptr<FtpSession> session =
-      ConnectionKind(config) != 0 ? FtpSession::Open(config.Endpoint()) : nullptr;
-  if (!session) return steps.Done(16) ? std::optional<AccountOutcome>(AccountOutcome{}) : std::nullopt;
-  if (!steps.Done(16) || !steps.Done(32)) return std::nullopt;
+  OperationSession opened = OpenOperationSession(config, steps, 16, 32);
+  if (opened.cancelled) return std::nullopt;
+  if (!opened.session) return AccountOutcome{};  // no connection: no message
+  FtpSession* session = opened.session.get();
   session->ChangeFolder("user/");
-  const std::string name = ValueOf(Line(Lines(request), 1));
+  const std::string name = ValueOf(Line(SplitCrLfLines(request), 1));
   const std::string file = name + ".use";
   std::optional<AccountOutcome> outcome;
   switch (op) {
@@ -265,7 +238,7 @@ void AdjustPoints(FtpSession* session, std::string_view userName, int32_t delta)
   const std::string file = std::string(userName) + ".use";
   std::optional<std::string> text = session->ReadFile(file);
   if (!text) return;
-  std::vector<std::string_view> lines = Lines(TrimSpaces(*text));
+  std::vector<std::string_view> lines = SplitCrLfLines(TrimSpaces(*text));
   int64_t points = ScaledValue(ValueOf(Line(lines, 4)), 1, INT32_MIN, INT32_MAX);
   points = std::max<int64_t>(points + std::clamp(delta, -10, 10), 0);
   const std::string record = Line(lines, 1) + "\r\n" + Line(lines, 2) + "\r\n" + Line(lines, 3) + "\r\nPoin:" +

@@ -19,17 +19,6 @@ constexpr std::size_t kPreviewCutFrom = 500;
 
 std::string G(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
-std::vector<std::string_view> DashFields(std::string_view s) {
-  std::vector<std::string_view> fields;
-  std::size_t from = 0;
-  for (std::size_t at = FindAsciiChar(s, '-'); at != kNotFound; at = FindAsciiChar(s, '-', from)) {
-    fields.push_back(s.substr(from, at - from));
-    from = at + 1;
-  }
-  fields.push_back(s.substr(from));
-  return fields;
-}
-
 // A checked artist or title edit: its text without stars (what the edit then
 // shows) and its pattern piece.
 void PatternPiece(bool checked, std::string& edit, std::string& piece) {
@@ -184,7 +173,7 @@ std::string PreviewTitle() { return G("预览Veka歌词"); }
 
 std::optional<std::string> LocalLyricName(std::string_view serverName) {
   if (!LyricOpApplies(serverName)) return std::nullopt;
-  std::vector<std::string_view> fields = DashFields(serverName);
+  std::vector<std::string_view> fields = SplitAtChar(serverName, '-');
   std::string name = SavedLyricFileName({std::string(fields[0]), std::string(fields[1]), ""});
   // Again byte by byte: a "/" after a stray lead byte is still a "/" to the
   // file system, whatever a character walk takes it for.

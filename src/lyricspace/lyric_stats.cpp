@@ -12,19 +12,6 @@ namespace {
 
 constexpr std::size_t kStatsCapacity = 1024;
 
-std::vector<std::string_view> SplitAtDashes(std::string_view s) {
-  std::vector<std::string_view> fields;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = FindAsciiChar(s, '-', from);
-    if (at == kNotFound) break;
-    fields.push_back(s.substr(from, at - from));
-    from = at + 1;
-  }
-  fields.push_back(s.substr(from));
-  return fields;
-}
-
 // INT(value(field)), a negative count taken as 0.
 int64_t Count(std::string_view field) { return ScaledValue(field, 1, 0, INT32_MAX); }
 
@@ -37,7 +24,7 @@ std::string MakeServerLyricName(std::string_view artist, std::string_view title,
 }
 
 bool IsServerLyricName(std::string_view fileName) {
-  return FileExtension(fileName) == "LRC" && SplitAtDashes(fileName).size() == 4;
+  return FileExtension(fileName) == "LRC" && SplitAtChar(fileName, '-').size() == 4;
 }
 
 bool IsSpaceOwnLyric(std::string_view fileName) { return ToUpperAscii(fileName).ends_with(" - 0 - VEKA.LRC"); }
@@ -52,7 +39,7 @@ std::string LyricStats::Text() const {
 }
 
 LyricStats ParseLyricStats(std::string_view text) {
-  std::vector<std::string_view> f = SplitAtDashes(text);
+  std::vector<std::string_view> f = SplitAtChar(text, '-');
   LyricStats s;
   if (f.size() != 3) return s;
   s.downloads = Count(f[0]);

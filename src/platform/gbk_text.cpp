@@ -168,6 +168,28 @@ double LeadingValue(std::string_view s) {
   return negative ? -value : value;
 }
 
+std::vector<std::string_view> SplitAtChar(std::string_view s, char mark) {
+  std::vector<std::string_view> pieces;
+  std::size_t from = 0;
+  for (std::size_t at = FindAsciiChar(s, mark); at != kNotFound; at = FindAsciiChar(s, mark, from)) {
+    pieces.push_back(s.substr(from, at - from));
+    from = at + 1;
+  }
+  pieces.push_back(s.substr(from));
+  return pieces;
+}
+
+std::vector<std::string_view> SplitCrLfLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  lines.push_back(text.substr(from));
+  return lines;
+}
+
 int64_t ScaledValue(std::string_view s, int64_t unit, int64_t lo, int64_t hi) {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;

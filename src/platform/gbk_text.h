@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace htonal {
 
@@ -41,6 +42,12 @@ std::size_t FindLastAsciiChar(std::string_view s, char c);
 // First position >= from (on a character boundary) where needle begins.
 std::size_t FindText(std::string_view s, std::string_view needle, std::size_t from = 0);
 bool ContainsAnyAscii(std::string_view s, std::string_view chars);
+
+// The pieces of s between the single-byte characters `mark` (a second byte
+// is never taken for it); n marks give n + 1 pieces.
+std::vector<std::string_view> SplitAtChar(std::string_view s, char mark);
+// The lines of a text whose lines end in CR LF; the last piece is a line too.
+std::vector<std::string_view> SplitCrLfLines(std::string_view text);
 
 // Every occurrence of `from` (matched on character boundaries) replaced by `to`.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
