@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "platform/ftp_text.h"
 
@@ -30,10 +29,11 @@ constexpr int kPollMs = 50;
 // ended here, whatever curl's own (whole-second) time-outs are doing.
 constexpr int kSilenceMarginMs = 500;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// curl's global state, and OpenSSL's under it, is set up once on the main
+// thread before main() runs. Set up by the first session, it ran on a
+// lyric-space worker and raced the process's exit, whose handlers tear
+// OpenSSL down while the worker was still setting it up.
+const bool kCurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 
 enum class Step { kProbe, kList, kListMlsd, kDownload, kUpload };
 
@@ -229,7 +229,7 @@ FtpSession::~FtpSession() {
 }
 
 std::unique_ptr<FtpSession> FtpSession::Open(const FtpEndpoint& endpoint) {
-  InitCurlOnce();
+  if (!kCurlReady) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->endpoint = endpoint;
   if (!impl->Init()) return nullptr;
