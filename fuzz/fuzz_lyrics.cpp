@@ -1,8 +1,10 @@
 // Fuzzing the whole lyric pipeline: bytes as a lyric file is read, normalised,
 // compiled and built, and built directly from the text (the same document);
-// the clock in all four window modes; the offset; writing the lyric back and
-// reading what was written. The cleaning, time-tag and line
-// analysis functions are also run directly on the input's lines and tags.
+// the short routes of conversion, cleaning and compiling against the plain
+// ones (the same bytes); the clock in all four window modes; the offset;
+// writing the lyric back and reading what was written. The cleaning,
+// time-tag and line analysis functions are also run directly on the input's
+// lines and tags.
 //
 // Built with libFuzzer as fuzz_lyrics (HTONAL_FUZZ=ON), or with
 // HTONAL_FUZZ_REPLAY as fuzz_lyrics_replay: a main() that runs the same entry
@@ -24,6 +26,7 @@
 #include "lyrics/lyric_normalizer.h"
 #include "lyrics/lyric_offset.h"
 #include "lyrics/lyric_reader.h"
+#include "platform/codepage.h"
 #include "platform/gbk_text.h"
 
 namespace {
@@ -113,36 +116,17 @@ void CheckDocument(const LyricDocument& doc, int32_t songLengthMs) {
   for (const LineText& t : doc.texts) CheckLineText(t);
 }
 
-bool SameLineText(const LineText& a, const LineText& b) {
-  return a.headLength == b.headLength && a.tailLength == b.tailLength && a.timedBody == b.timedBody &&
-         a.units == b.units && a.displayText == b.displayText;
-}
-
-bool SameDocument(const LyricDocument& a, const LyricDocument& b) {
-  if (a.texts.size() != b.texts.size()) return false;
-  for (std::size_t i = 0; i < a.texts.size(); ++i) {
-    if (!SameLineText(a.texts[i], b.texts[i])) return false;
-  }
-  if (a.lines.size() != b.lines.size()) return false;
-  for (std::size_t i = 0; i < a.lines.size(); ++i) {
-    if (a.lines[i].startMs != b.lines[i].startMs || a.lines[i].textIndex != b.lines[i].textIndex) return false;
-  }
-  return a.title == b.title && a.artist == b.artist && a.album == b.album && a.author == b.author &&
-         a.offsetMs == b.offsetMs && a.lastLine == b.lastLine && a.allDisplayText == b.allDisplayText &&
-         a.longestDisplay == b.longestDisplay && a.loaded == b.loaded;
-}
-
 // Building straight from the text gives the document that compiling and
 // building gives: into a new document, and into one that the previous input
 // built (whose memory is reused).
 void CheckDirectBuild(std::string_view text, const LyricDocument& built, int32_t songLengthMs) {
   LyricDocument fresh;
   BuildLyricDocumentFromText(fresh, text, songLengthMs, 1);
-  CHECK(SameDocument(fresh, built));
+  CHECK(fresh == built);
   static LyricDocument reused;
   if (built.lastLine == 0) return;  // the text leaves a document as it was
   BuildLyricDocumentFromText(reused, text, songLengthMs, 1);
-  CHECK(SameDocument(reused, built));
+  CHECK(reused == built);
 }
 
 // The clock's functions at one position.
@@ -237,6 +221,23 @@ void CheckRoundTrip(const LyricDocument& doc, int32_t songLengthMs) {
   CHECK(again.offsetMs == 0);
 }
 
+// The one-walk cleaning that the compiler's short route takes gives what
+// CleanLyricSegment gives, whenever it takes a segment.
+void CheckBlankedCleaning(std::string_view segment) {
+  if (ContainsAnyAscii(segment, "[]\r\n")) return;
+  std::string walked;
+  if (CleanBlankedSegmentInto(segment, walked)) CHECK(walked == CleanLyricSegment(segment));
+}
+
+// The short routes of conversion and compiling give what the plain ones
+// give, byte for byte: the input's bytes taken as UTF-8 and as UTF-16, and
+// the text compiled.
+void CheckShortRoutes(std::string_view bytes, std::string_view text) {
+  CHECK(Utf8ToGbk(bytes) == Utf8ToGbkPlain(bytes));
+  CHECK(Utf16LeBytesToGbk(bytes) == Utf16LeBytesToGbkPlain(bytes));
+  CHECK(CompileLyrics(text) == CompileLyricsPlain(text));
+}
+
 // The slice functions on every line of the text and on the tags and the
 // segments between tags within each line. NormalizeTimeTag gets the time tags
 // that FindLyricTag matches, the only text it is made for.
@@ -249,6 +250,7 @@ void RunSlices(std::string_view text) {
 
     CheckLineText(AnalyseLyricLine(line));
     CheckLineText(AnalyseLyricLine(CleanLyricSegment(line)));
+    CheckBlankedCleaning(line);
 
     std::size_t from = 0;
     for (int tags = 0; tags < 64; ++tags) {
@@ -264,6 +266,7 @@ void RunSlices(std::string_view text) {
       }
       std::string segment = CleanLyricSegment(line.substr(from, m.begin - from));
       CheckLineText(AnalyseLyricLine(segment));
+      CheckBlankedCleaning(line.substr(from, m.begin - from));
       from = m.end;
     }
   }
@@ -280,6 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CHECK(decoded.size() <= kMaxLyricFileBytes);
   std::string text = ApplyMarkTrailer(decoded);
   RunSlices(text);
+  CheckShortRoutes(bytes, text);
 
   std::string compiled = CompileLyrics(text);
   LyricState state;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kFullColon = "\xA3\xBA";  // "："
 
-bool IsHalfWidthUntimed(char c) {
+constexpr bool IsHalfWidthUntimed(char c) {
   return c == ' ' || c == ',' || c == '.' || c == '?' || c == '!';
 }
 
@@ -158,33 +158,57 @@ void StoreUnitBits(uint64_t bits, UnitRecord* units) {
   }
 }
 
-// A run of timed double-byte characters without "~", the bulk of a body. Its
-// state is kept in locals so that it stays in registers. A body of at most
-// kMaxUnitField bytes never reaches the clamp, so its records just count up.
+// What a byte is to the ASCII run below: a timed ASCII character, one shown
+// untimed, or the end of the run (a middle note's "(", a lead byte).
+enum AsciiKind : uint8_t { kEndsAsciiRun, kTimedAscii, kUntimedAscii };
+
+constexpr std::array<uint8_t, 256> MakeAsciiKinds() {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 0x80; ++c) kinds[c] = IsHalfWidthUntimed(static_cast<char>(c)) ? kUntimedAscii : kTimedAscii;
+  kinds['('] = kEndsAsciiRun;
+  return kinds;
+}
+constexpr std::array<uint8_t, 256> kAsciiKinds = MakeAsciiKinds();
+
+// Runs of characters without "~" behind them, the bulk of a body: timed
+// double-byte characters, and ASCII characters (timed, or shown untimed).
 template <bool kClamp>
-void AnalyseDoubleByteRun(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
+void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   std::size_t i = at.i;
+  int32_t bytePos = at.bytePos;
+  int32_t unitPos = at.unitPos;
   char* shown = out.shown;
   char* timed = out.timed;
   UnitRecord* units = out.units;
-  uint64_t bits = DoubleByteBits(UnitField<kClamp>(at.bytePos), UnitField<kClamp>(at.unitPos));
-  const std::size_t start = i;
-  while (i + 2 < size && IsPlainLead(p[i]) && p[i + 2] != '~') {
-    if constexpr (kClamp) {
-      const int32_t step = static_cast<int32_t>(i - start);
-      bits = DoubleByteBits(UnitField<kClamp>(at.bytePos + step), UnitField<kClamp>(at.unitPos + step));
+  for (;;) {
+    uint64_t bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+    for (; i + 1 < size && IsPlainLead(p[i]) && (i + 2 == size || p[i + 2] != '~'); i += 2) {
+      if constexpr (kClamp) bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+      StoreUnitBits(bits, units);
+      std::memcpy(shown, p + i, 2);
+      std::memcpy(timed, p + i, 2);
+      bits += kNextDoubleByte;
+      bytePos += 2;
+      unitPos += 2;
+      shown += 2;
+      timed += 2;
+      units += 2;
     }
-    StoreUnitBits(bits, units);
-    std::memcpy(shown, p + i, 2);
-    std::memcpy(timed, p + i, 2);
-    bits += kNextDoubleByte;
-    i += 2;
-    shown += 2;
-    timed += 2;
-    units += 2;
+    const std::size_t asciiStart = i;
+    for (; i < size; ++i) {
+      const uint8_t kind = kAsciiKinds[static_cast<unsigned char>(p[i])];
+      if (kind == kEndsAsciiRun || (i + 1 < size && p[i + 1] == '~')) break;
+      *shown++ = p[i];
+      if (kind == kTimedAscii) {
+        *units++ = UnitRecord{UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos), 1, 1};
+        *timed++ = p[i];
+        ++unitPos;
+      }
+      ++bytePos;
+    }
+    if (i == asciiStart) break;
   }
-  const int32_t taken = static_cast<int32_t>(i - start);
-  at = BodyPos{i, at.bytePos + taken, at.unitPos + taken};
+  at = BodyPos{i, bytePos, unitPos};
   out = BodyOut{shown, timed, units};
 }
 
@@ -197,7 +221,7 @@ void AnalyseBody(std::string_view text, BodyOut& out) {
   const std::size_t size = text.size();
   BodyPos at;
   while (at.i < size) {
-    AnalyseDoubleByteRun<kClamp>(p, size, at, out);
+    AnalyseRuns<kClamp>(p, size, at, out);
     if (at.i < size) AnalyseStep<kClamp>(text, at, out);
   }
 }
@@ -223,9 +247,14 @@ void AnalyseLyricLineInto(std::string_view text, LineText& line) {
   // No part is longer than the text: a head note loses its parentheses and
   // gains at most a two-byte colon, and each other byte is shown at most once
   // and timed at most once.
+  // The timed body and its units are written into scratch buffers that
+  // only grow and are copied over at the end: the line's own ones are cut
+  // back to what they hold, and growing them again each time costs more.
+  thread_local std::string timedScratch;
+  thread_local std::vector<UnitRecord> unitsScratch;
   char* shownStart = GrownData(line.displayText, text.size());
-  char* timedStart = GrownData(line.timedBody, text.size());
-  UnitRecord* unitsStart = GrownData(line.units, text.size());
+  char* timedStart = GrownData(timedScratch, text.size());
+  UnitRecord* unitsStart = GrownData(unitsScratch, text.size());
   char* shownOut = shownStart;
   if (text.starts_with('(')) {
     std::size_t close = FindAsciiChar(text, ')', 1);
@@ -258,8 +287,8 @@ void AnalyseLyricLineInto(std::string_view text, LineText& line) {
   if (!tail.empty()) std::memcpy(shownOut, tail.data(), tail.size());
   shownOut += tail.size();
   line.displayText.erase(static_cast<std::size_t>(shownOut - shownStart));
-  line.timedBody.erase(static_cast<std::size_t>(out.timed - timedStart));
-  line.units.erase(line.units.begin() + (out.units - unitsStart), line.units.end());
+  line.timedBody.assign(timedStart, out.timed);
+  line.units.assign(unitsStart, out.units);
   line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,7 @@ class TimeSet {
     stamp_ = static_cast<uint64_t>(Stamp()) << 32;
   }
   // True when t (>= 0) was not there yet.
-  bool Insert(int32_t t) {
+  [[gnu::always_inline]] bool Insert(int32_t t) {
     if (count_ * 2 >= slots_.size()) Grow();
     return Place(slots_, t);
   }
@@ -128,7 +129,7 @@ void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out,
       double t = TimeTagMs(tag);
       if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
         std::size_t begin = lyric.empty() ? 0 : static_cast<std::size_t>(lyric.data() - out.storage.data());
-        out.records.push_back({static_cast<int32_t>(t), begin, lyric.size()});
+        out.records.push_back({static_cast<int32_t>(t), false, begin, lyric.size()});
       }
     }
     if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
@@ -174,84 +175,170 @@ std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
   return 11;
 }
 
-// Bytes after which a line's text may need cleaning or hold a tag: 1 for tag
-// brackets, blanks and line breaks, 2 for the lead bytes of the full-width
-// blank and brackets, 4 for note parentheses.
-constexpr std::array<unsigned char, 256> MakeStopBytes() {
-  std::array<unsigned char, 256> b{};
-  for (unsigned char c : {'[', ']', ' ', '\r', '\n'}) b[c] = 1;
-  b[0xA1] = 2;
-  b[0xA3] = 2;
-  b['('] = 4;
-  b[')'] = 4;
-  return b;
-}
-constexpr std::array<unsigned char, 256> kStopBytes = MakeStopBytes();
-
 // How a line's text behind its time tags is cleaned: kPlain only loses its
 // leading "~" run, kNoted has notes but nothing else that stripping acts on,
-// kOther takes the full route.
-enum class TextKind { kPlain, kNoted, kOther };
+// kSpaced has single blanks that cleaning keeps as they are, kBlanked has
+// other blanks or full-width blanks or brackets (and at most a head note:
+// CleanBlankedSegmentInto tells), kOther takes the full route.
+enum class TextKind { kPlain, kNoted, kSpaced, kBlanked, kOther };
 
-// The kStopBytes bits of all bytes of s, or-ed together.
-unsigned char SeenStopBytes(std::string_view s) {
-  unsigned char seen = 0;
-  std::size_t i = 0;
+// What one look at a text finds, as masks over its bytes (bit j for byte j,
+// at a character start or not): the marks that cleaning acts on, and the
+// bytes of full-width blanks and brackets. Looking at every byte needs no
+// character walk; a mark seen inside a character only sends the text a
+// longer route, which is always right.
+struct TextMarks {
+  uint64_t breaks = 0;         // "[" "]" CR LF: a tag or a line break
+  uint64_t parens = 0;         // "(" ")"
+  uint64_t blanks = 0;         // " "
+  uint64_t tildes = 0;         // "~"
+  uint64_t a1 = 0;             // 0xA1: both bytes of "　"
+  uint64_t a3 = 0;             // 0xA3: the lead byte of "（" "）"
+  uint64_t bracketTrails = 0;  // 0xA8 0xA9: their second bytes
+};
+
+// Texts up to this long are looked at through TextMarks, longer (rare) ones
+// byte by byte.
+constexpr std::size_t kMaxMarkedText = 64;
+
+void AddMarks(TextMarks& m, unsigned char b, unsigned shift) {
+  const uint64_t bit = uint64_t{1} << shift;
+  if (b == '[' || b == ']' || b == '\r' || b == '\n') m.breaks |= bit;
+  if (b == '(' || b == ')') m.parens |= bit;
+  if (b == ' ') m.blanks |= bit;
+  if (b == '~') m.tildes |= bit;
+  if (b == 0xA1) m.a1 |= bit;
+  if (b == 0xA3) m.a3 |= bit;
+  if (b == 0xA8 || b == 0xA9) m.bracketTrails |= bit;
+}
+
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, the last block overlapping the one before it:
-  // looking at a byte twice changes nothing.
-  if (s.size() >= 16) {
-    const auto load = [&s](std::size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
-    };
-    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    __m128i breaks = _mm_setzero_si128(), leads = breaks, parens = breaks;
-    for (std::size_t k = 0;; k += 16) {
-      if (k + 16 > s.size()) k = s.size() - 16;
-      const __m128i v = load(k);
-      breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_or_si128(is(v, '['), is(v, ']')),
-                                                 _mm_or_si128(is(v, ' '), _mm_or_si128(is(v, '\r'), is(v, '\n')))));
-      // 0xA1 and 0xA3 are the bytes that give 0xA3 with bit 1 set, "(" and ")"
-      // those that give ")" with bit 0 set.
-      leads = _mm_or_si128(leads, is(_mm_or_si128(v, _mm_set1_epi8(2)), '\xA3'));
-      parens = _mm_or_si128(parens, is(_mm_or_si128(v, _mm_set1_epi8(1)), ')'));
-      if (k + 16 == s.size()) break;
+// The marks of 16 bytes at p, shifted left by `shift` (negative: right).
+[[gnu::always_inline]] inline void AddMarks16(TextMarks& m, const char* p, int shift) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [shift](__m128i mask) {
+    const auto b = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask)));
+    return shift >= 0 ? b << shift : b >> -shift;
+  };
+  m.breaks |= bits(_mm_or_si128(_mm_or_si128(is('['), is(']')), _mm_or_si128(is('\r'), is('\n'))));
+  m.parens |= bits(_mm_or_si128(is('('), is(')')));
+  m.blanks |= bits(is(' '));
+  m.tildes |= bits(is('~'));
+  m.a1 |= bits(is('\xA1'));
+  m.a3 |= bits(is('\xA3'));
+  m.bracketTrails |= bits(_mm_or_si128(is('\xA8'), is('\xA9')));
+}
+#endif
+
+// The marks of a text of at most kMaxMarkedText bytes; the bytes from
+// `floor` up to the text may be read as well.
+TextMarks MarkText(std::string_view s, const char* floor) {
+  TextMarks m;
+  const auto size = static_cast<int>(s.size());
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the last block overlapping the one before it
+  // (looking at a byte twice changes nothing); a shorter text is looked at
+  // in the sixteen bytes that end with it.
+  if (size >= 16) {
+    for (int k = 0;; k += 16) {
+      if (k + 16 > size) k = size - 16;
+      AddMarks16(m, s.data() + k, k);
+      if (k + 16 == size) return m;
     }
-    return static_cast<unsigned char>((_mm_movemask_epi8(breaks) ? 1 : 0) | (_mm_movemask_epi8(leads) ? 2 : 0) |
-                                      (_mm_movemask_epi8(parens) ? 4 : 0));
+  }
+  if (static_cast<std::size_t>(s.data() - floor) + s.size() >= 16) {
+    AddMarks16(m, s.data() + size - 16, size - 16);
+    return m;
   }
 #endif
-  for (; i < s.size(); ++i) seen |= kStopBytes[static_cast<unsigned char>(s[i])];
-  return seen;
+  for (int i = 0; i < size; ++i) AddMarks(m, static_cast<unsigned char>(s[i]), static_cast<unsigned>(i));
+  return m;
 }
 
-// Looks at every byte (at a character start or not) for a mark that cleaning
-// acts on, or the start of a full-width blank or bracket. Looking at every
-// byte needs no character walk, so the first pass has no branch; a mark seen
-// inside a character only sends the text the full route, which is always right.
-TextKind ClassifyText(std::string_view s) {
-  const unsigned char seen = SeenStopBytes(s);
-  if (seen & 1) return TextKind::kOther;
-  if (seen & 2) {
-    // Only 0xA1 and 0xA3 (equal once bit 1 is set) can begin such a pair, and
-    // they are rare enough that testing the byte first skips most pairs.
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-      const unsigned char lead = static_cast<unsigned char>(s[i]);
-      if ((lead | 2) != 0xA3) continue;
-      const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
-      if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) {
-        return TextKind::kOther;
-      }
-    }
+// True when cleaning keeps every blank of a text with blanks but no note,
+// bracket or full-width blank: single blanks between other characters, none
+// of them before a "~", and no "~" in front.
+bool KeepsItsBlanks(const TextMarks& m, std::size_t size) {
+  const uint64_t blankOrTilde = m.blanks | m.tildes;
+  return ((blankOrTilde & 1) | (m.blanks >> (size - 1) & 1) | (m.blanks & (blankOrTilde >> 1))) == 0;
+}
+
+// The kind of a text longer than kMaxMarkedText, byte by byte.
+TextKind ClassifyLongText(std::string_view s) {
+  TextMarks m;
+  bool fullWidthMark = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    TextMarks b;
+    AddMarks(b, static_cast<unsigned char>(s[i]), 0);
+    m.breaks |= b.breaks;
+    m.parens |= b.parens;
+    m.blanks |= b.blanks;
+    const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    fullWidthMark |= (b.a1 && next == 0xA1) || (b.a3 && (next == 0xA8 || next == 0xA9));
   }
-  return seen & 4 ? TextKind::kNoted : TextKind::kPlain;
+  if (m.breaks != 0) return TextKind::kOther;
+  if (!fullWidthMark && m.blanks == 0) return m.parens != 0 ? TextKind::kNoted : TextKind::kPlain;
+  return TextKind::kBlanked;
 }
 
-// The usual line: canonical time tags, then text without tags, blanks or
-// brackets. Normalising keeps the tags as they are and cleans the text (for
-// plain text: drops its leading "~" run), and compiling gives each tag, from
-// the last to the first, a record of that text. False, with nothing done,
-// for any other line.
+// How the text behind a line's tags is cleaned; `floor` as for MarkText.
+TextKind ClassifyText(std::string_view s, const char* floor) {
+  if (s.empty()) return TextKind::kPlain;
+  if (s.size() > kMaxMarkedText) return ClassifyLongText(s);
+  const TextMarks m = MarkText(s, floor);
+  if (m.breaks != 0) return TextKind::kOther;
+  // A byte pair "　" or "（" "）": a lead byte with its second byte behind it.
+  const bool fullWidthMark = ((m.a1 & (m.a1 >> 1)) | (m.a3 & (m.bracketTrails >> 1))) != 0;
+  const bool noted = m.parens != 0;
+  if (!fullWidthMark && m.blanks == 0) return noted ? TextKind::kNoted : TextKind::kPlain;
+  return !fullWidthMark && !noted && KeepsItsBlanks(m, s.size()) ? TextKind::kSpaced : TextKind::kBlanked;
+}
+
+// Where a record's text lies: in the source, or in the storage.
+struct TextPlace {
+  bool inSource = false;
+  std::size_t begin = 0;
+  std::size_t length = 0;
+};
+
+// The cleaned text of one kind, blanks trimmed (as compiling a written line
+// trims them): in the source when cleaning leaves it as it is (most lines),
+// else appended to storage. False, with nothing appended, when the text
+// needs the full route.
+bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, std::string& storage, TextPlace& place) {
+  const std::size_t begin = storage.size();
+  std::string_view cleaned;
+  switch (kind) {
+    case TextKind::kPlain: {
+      std::size_t tildes = 0;
+      while (tildes < text.size() && text[tildes] == '~') ++tildes;
+      place = {true, textBegin + tildes, text.size() - tildes};
+      return true;
+    }
+    case TextKind::kSpaced:
+      place = {true, textBegin, text.size()};
+      return true;
+    case TextKind::kNoted:
+      CleanNotedSegmentInto(text, storage);
+      cleaned = std::string_view(storage).substr(begin);
+      break;
+    case TextKind::kBlanked:
+      if (!CleanBlankedSegmentInto(text, storage)) return false;
+      cleaned = TrimSpaces(std::string_view(storage).substr(begin));
+      break;
+    case TextKind::kOther:
+      return false;
+  }
+  place = {false, static_cast<std::size_t>(cleaned.data() - storage.data()), cleaned.size()};
+  return true;
+}
+
+// The usual line: canonical time tags, then text without tags, and with at
+// most a head note when it has blanks. Normalising keeps the tags as they
+// are and cleans the text (for plain text: drops its leading "~" run), and
+// compiling gives each tag, from the last to the first, a record of that
+// text. False, with nothing done, for any other line.
 bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times) {
   constexpr std::size_t kMaxTags = 8;
   int32_t ms[kMaxTags];
@@ -264,45 +351,48 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   }
   if (tags == 0) return false;
   std::string_view text = line.substr(pos);
-  const TextKind kind = ClassifyText(text);
-  if (kind == TextKind::kOther) return false;  // also when more tags follow
-  const std::size_t begin = out.storage.size();
-  if (kind == TextKind::kPlain) {
-    std::size_t tildes = 0;
-    while (tildes < text.size() && text[tildes] == '~') ++tildes;
-    out.storage.append(text.substr(tildes));
-  } else {
-    CleanNotedSegmentInto(text, out.storage);
-  }
-  const std::size_t length = out.storage.size() - begin;
+  TextPlace place;
+  const auto textBegin = static_cast<std::size_t>(text.data() - out.source.data());
+  // False also when more tags follow.
+  if (!CleanText(text, textBegin, ClassifyText(text, out.source.data()), out.storage, place)) return false;
   for (std::size_t k = tags; k-- > 0;) {
-    if (times.Insert(ms[k])) out.records.push_back({ms[k], begin, length});
+    if (times.Insert(ms[k])) out.records.push_back({ms[k], place.inSource, place.begin, place.length});
   }
   return true;
 }
 
-// The first CR LF at or after `from`, or the end of text. A CR is looked
-// for with memchr and its LF checked by hand, which costs less per line than
-// the general two-byte search.
+// The first CR at or after `from` that an LF follows, or the end of text.
+// Lines are short, so the CRs are looked for sixteen bytes at a time right
+// here: a call to memchr per line costs more than the search.
 std::size_t LineBreakOrEnd(std::string_view text, std::size_t from) {
   const char* const begin = text.data();
   // A CR in the last byte has no LF behind it, so the search stops before it.
-  const char* const last = begin + text.size();
-  for (const char* p = begin + from; last - p > 1; ++p) {
-    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(last - 1 - p)));
-    if (p == nullptr) break;
-    if (p[1] == '\n') return static_cast<std::size_t>(p - begin);
+  const std::size_t last = text.size() - (text.empty() ? 0 : 1);
+  std::size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 16 <= last; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+    for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))); crs != 0;
+         crs &= crs - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(crs));
+      if (begin[at + 1] == '\n') return at;
+    }
+  }
+#endif
+  for (; i < last; ++i) {
+    if (begin[i] == '\r' && begin[i + 1] == '\n') return i;
   }
   return text.size();
 }
 
-}  // namespace
-
-bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
+// Fills out with what CompileLyrics(text) writes; the short route for the
+// usual line is taken when shortRoute is set.
+bool Compile(std::string_view text, CompiledLyric& out, bool shortRoute) {
   for (std::string& value : out.header) value.clear();
   out.offsetMs = 0;
   out.records.clear();
   out.storage.clear();
+  out.source = text;
   out.storage.reserve(text.size() + text.size() / 4 + 16);
   Header header{out.header};
   TimeSet times(text.size() / 24);
@@ -315,7 +405,7 @@ bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
   while (lineStart <= text.size()) {
     const std::size_t lineEnd = LineBreakOrEnd(text, lineStart);
     std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    if (!CompileSimpleLine(line, out, times)) {
+    if (!shortRoute || !CompileSimpleLine(line, out, times)) {
       std::size_t outStart = out.storage.size();
       NormalizeLyricLineInto(line, out.storage);
       if (out.storage.size() > outStart) CompileNormalisedLines(outStart, out, header, times, closes);
@@ -332,9 +422,8 @@ bool CompileLyricsInto(std::string_view text, CompiledLyric& out) {
   return true;
 }
 
-std::string CompileLyrics(std::string_view text) {
-  thread_local CompiledLyric compiled;
-  if (!CompileLyricsInto(text, compiled)) return "";
+// The compiled text of what Compile filled in.
+std::string CompiledText(const CompiledLyric& compiled) {
   std::size_t bytes = 64;
   for (const std::string& v : compiled.header) bytes += v.size() + 2;
   for (const CompiledRecord& r : compiled.records) bytes += r.textLength + 9;
@@ -351,6 +440,20 @@ std::string CompileLyrics(std::string_view text) {
     out += compiled.Text(r);
   }
   return out;
+}
+
+}  // namespace
+
+bool CompileLyricsInto(std::string_view text, CompiledLyric& out) { return Compile(text, out, true); }
+
+std::string CompileLyrics(std::string_view text) {
+  thread_local CompiledLyric compiled;
+  return Compile(text, compiled, true) ? CompiledText(compiled) : "";
+}
+
+std::string CompileLyricsPlain(std::string_view text) {
+  CompiledLyric compiled;
+  return Compile(text, compiled, false) ? CompiledText(compiled) : "";
 }
 
 }  // namespace htonal

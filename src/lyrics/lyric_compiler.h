@@ -18,9 +18,16 @@ inline constexpr int kCompiledOffsetBias = 2000000;
 // "" for a text without any valid time tag.
 std::string CompileLyrics(std::string_view text);
 
-// One record of the compiled lyric; its text is a piece of CompiledLyric::storage.
+// CompileLyrics without its short route for the usual line: every line is
+// normalised and compiled as written. Slower; what the short route must give
+// byte for byte (the benchmark and the fuzz target check it).
+std::string CompileLyricsPlain(std::string_view text);
+
+// One record of the compiled lyric; its text is a piece of
+// CompiledLyric::storage or, when cleaning left it as it was, of the source.
 struct CompiledRecord {
   int32_t startMs = 0;
+  bool inSource = false;
   std::size_t textBegin = 0;
   std::size_t textLength = 0;
 };
@@ -32,9 +39,10 @@ struct CompiledLyric {
   int32_t offsetMs = 0;
   std::vector<CompiledRecord> records;  // in the order the tags were met
   std::string storage;                  // the records' texts (normalised) lie in it
+  std::string_view source;              // the text compiled: valid as long as it is
 
   std::string_view Text(const CompiledRecord& r) const {
-    return std::string_view(storage).substr(r.textBegin, r.textLength);
+    return (r.inSource ? source : std::string_view(storage)).substr(r.textBegin, r.textLength);
   }
 };
 

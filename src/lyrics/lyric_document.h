@@ -28,6 +28,7 @@ struct LineText {
   std::string timedBody;         // timed characters, each with its "~" run
   std::vector<UnitRecord> units; // one per time unit (timedBody's byte length)
   std::string displayText;       // head note + shown body + tail note
+  bool operator==(const LineText&) const = default;
 };
 
 struct LyricLine {
@@ -35,6 +36,7 @@ struct LyricLine {
   // Index into LyricDocument::texts. Tags that share one text share one
   // analysis, so a line of many tags costs its text only once.
   int32_t textIndex = 0;
+  bool operator==(const LyricLine&) const = default;
 };
 
 inline constexpr int32_t kSentinelMarginMs = 200000;
@@ -56,6 +58,8 @@ struct LyricDocument {
 
   const LineText& Text(int32_t line) const { return texts[lines[line].textIndex]; }
   int32_t LineCount() const { return static_cast<int32_t>(lines.size()); }
+  // Every field equal: how two routes of building are checked to agree.
+  bool operator==(const LyricDocument&) const = default;
 };
 
 // The clock's state beside the document, cleared when a song is closed.

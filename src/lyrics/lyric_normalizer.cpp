@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "lyrics/lyric_document.h"
 #include "platform/gbk_text.h"
@@ -458,6 +459,110 @@ void CleanNotedSegmentInto(std::string_view segment, std::string& out) {
   // Without blanks, brackets and their full-width forms stripping keeps the
   // segment as it is.
   CleanStrippedInto(segment, out);
+}
+
+namespace {
+
+// What a character means to the walk of CleanBlankedSegmentInto. Its
+// length goes to n.
+enum class WalkChar { kBlank, kBracket, kTilde, kOther };
+
+inline WalkChar WalkCharAt(std::string_view s, std::size_t i, std::size_t& n) {
+  n = CharSize(s, i);
+  const char c = s[i];
+  if (n == 1) return c == ' ' ? WalkChar::kBlank : c == '~' ? WalkChar::kTilde : WalkChar::kOther;
+  const char trail = s[i + 1];
+  if (c == '\xA1' && trail == '\xA1') return WalkChar::kBlank;                          // "　"
+  if (c == '\xA3' && (trail == '\xA8' || trail == '\xA9')) return WalkChar::kBracket;  // "（" "）"
+  return WalkChar::kOther;
+}
+
+// True when some byte pair of s (at a character start or not) is a
+// full-width blank or bracket.
+bool HasFullWidthMark(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(s[i]), trail = static_cast<unsigned char>(s[i + 1]);
+    if ((lead == 0xA1 && trail == 0xA1) || (lead == 0xA3 && (trail == 0xA8 || trail == 0xA9))) return true;
+  }
+  return false;
+}
+
+// The length of a head note that the walk takes as it is: "(" and ")"
+// around characters that cleaning keeps (no blank, "~", bracket or "("),
+// with no parenthesis behind it. 0 when the segment has no parenthesis at
+// all; kNotFound for parentheses of any other shape.
+std::size_t PlainHeadNote(std::string_view s) {
+  const std::size_t open = s.find('('), close = s.find(')');
+  if (open == kNotFound && close == kNotFound) return 0;
+  if (open != 0 || close == kNotFound || close < 2 || !IsCharStart(s, 0, close)) return kNotFound;
+  if (s.find_first_of("()", close + 1) != kNotFound) return kNotFound;
+  const std::string_view note = s.substr(1, close - 1);
+  if (note.find_first_of(" ~(") != kNotFound || HasFullWidthMark(note)) return kNotFound;
+  return close + 1;
+}
+
+// Bytes that may begin a blank, a bracket or a "~" in the walk below.
+constexpr std::array<bool, 256> MakeWalkStops() {
+  std::array<bool, 256> stops{};
+  for (int c : {int{' '}, int{'~'}, 0xA1, 0xA3}) stops[c] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kWalkStops = MakeWalkStops();
+
+// Appends what AppendPre gives for the stripped text (a segment without
+// parentheses, "[", "]", CR or LF), walking the unstripped one: a full-width
+// blank is a blank and a full-width bracket is passed over. The blanks at
+// the segment's start go unless it follows a head note (StripSegment trims
+// them before the brackets are taken out); then the leading "~" run goes
+// and, behind a head note, the blanks after it. Inside, a run of blanks
+// becomes one blank, or none before a "~"; blanks at the end go, unless a
+// bracket stood behind them (the trim stopped there). Cleaning never
+// lengthens a text, so the walk writes straight into room made at once.
+void WalkStrippedInto(std::string_view s, bool afterHeadNote, std::string& out) {
+  const std::size_t size = s.size();
+  const std::size_t mark = out.size();
+  out.resize(mark + size);
+  char* at = out.data() + mark;
+  std::size_t i = 0, n = 0;
+  auto skip = [&](auto skipped) {
+    while (i < size && skipped(WalkCharAt(s, i, n))) i += n;
+  };
+  if (!afterHeadNote) skip([](WalkChar k) { return k == WalkChar::kBlank; });
+  skip([](WalkChar k) { return k == WalkChar::kTilde || k == WalkChar::kBracket; });
+  if (afterHeadNote) skip([](WalkChar k) { return k == WalkChar::kBlank || k == WalkChar::kBracket; });
+  bool blanks = false;         // blanks waiting to be written
+  bool bracketBehind = false;  // ... with a bracket after one of them
+  while (i < size) {
+    const WalkChar kind = kWalkStops[static_cast<unsigned char>(s[i])] ? WalkCharAt(s, i, n) : WalkChar::kOther;
+    if (kind == WalkChar::kBlank || kind == WalkChar::kBracket) {
+      bracketBehind |= blanks && kind == WalkChar::kBracket;
+      blanks |= kind == WalkChar::kBlank;
+      i += n;
+      continue;
+    }
+    if (blanks && kind != WalkChar::kTilde) *at++ = ' ';
+    blanks = bracketBehind = false;
+    // The characters up to the next possible mark, copied as they come.
+    do {
+      n = CharSize(s, i);
+      at[0] = s[i];
+      at[n - 1] = s[i + n - 1];
+      at += n;
+      i += n;
+    } while (i < size && !kWalkStops[static_cast<unsigned char>(s[i])]);
+  }
+  if (bracketBehind) *at++ = ' ';
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+}  // namespace
+
+bool CleanBlankedSegmentInto(std::string_view segment, std::string& out) {
+  const std::size_t note = PlainHeadNote(segment);
+  if (note == kNotFound) return false;
+  out.append(segment.substr(0, note));
+  WalkStrippedInto(segment.substr(note), note > 0, out);
+  return true;
 }
 
 std::string CleanLyricSegment(std::string_view segment) {

@@ -27,6 +27,13 @@ std::string CleanLyricSegment(std::string_view segment);
 // need cleaning): such a segment skips the stripping pass.
 void CleanNotedSegmentInto(std::string_view segment, std::string& out);
 
+// CleanLyricSegment appended to out, for a segment that holds no "[", "]",
+// CR or LF, in one walk instead of the stripping and note passes: blanks,
+// full-width blanks and brackets and "~" are cleaned, and a head note is
+// kept as it is. False, with nothing appended, when the segment has notes
+// other than one head note of characters that cleaning keeps.
+bool CleanBlankedSegmentInto(std::string_view segment, std::string& out);
+
 // Every line (CR LF separated) reduced to its well-formed tags and the cleaned
 // lyric text behind time tags; lines left empty are dropped.
 std::string NormalizeLyricText(std::string_view text);

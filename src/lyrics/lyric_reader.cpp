@@ -1,6 +1,7 @@
 #include "lyrics/lyric_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lyrics/lyric_paths.h"
 #include "platform/codepage.h"
@@ -32,41 +33,37 @@ void AppendMarks(std::string& out, unsigned char code) {
   }
 }
 
-}  // namespace
-
-std::string DecodeTextBytes(std::string_view bytes) {
+// The bytes of a file as GBK text; GBK bytes are handed on as they are.
+std::string DecodeText(std::string&& bytes) {
+  const std::string_view view = bytes;
   std::string text;
-  if (bytes.starts_with("\xFF\xFE")) {
-    text = Utf16LeBytesToGbk(bytes.substr(2));
-  } else if (bytes.starts_with("\xFE\xFF")) {
-    std::string swapped(bytes.substr(2));
+  if (view.starts_with("\xFF\xFE")) {
+    text = Utf16LeBytesToGbk(view.substr(2));
+  } else if (view.starts_with("\xFE\xFF")) {
+    std::string swapped(view.substr(2));
     for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     text = Utf16LeBytesToGbk(swapped);
-  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    text = Utf8ToGbk(bytes.substr(3));
+  } else if (view.starts_with("\xEF\xBB\xBF")) {
+    text = Utf8ToGbk(view.substr(3));
   } else {
-    text = std::string(bytes);
+    text = std::move(bytes);
   }
   text.resize(CharBoundaryPrefix(text, kMaxLyricFileBytes));
   return text;
 }
 
-std::string ReadTextFile(std::string_view path) {
-  auto bytes = ReadFileBytes(path, kTextReadLimit);
-  return bytes ? DecodeTextBytes(*bytes) : std::string();
+// Where the trailer's marker begins, or npos. The trailer is found by its
+// bytes wherever they stand: it is written behind the text, not read as
+// characters of it. memmem skips along instead of stopping at every CR.
+std::size_t FindTrailer(std::string_view text) {
+  const void* at = memmem(text.data(), text.size(), kTrailerMarker.data(), kTrailerMarker.size());
+  return at == nullptr ? std::string_view::npos
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
-std::string ReadLyricFile(std::string_view path) {
-  std::string checked = CheckPath(path, false);
-  if (checked.empty()) return "";
-  return ApplyMarkTrailer(ReadTextFile(checked));
-}
-
-std::string ApplyMarkTrailer(std::string_view text) {
-  // The trailer is found by its bytes wherever they stand: it is written
-  // behind the text, not read as characters of it.
-  std::size_t at = text.find(kTrailerMarker);
-  if (at == std::string_view::npos) return std::string(text);
+// The text before the marker at `at`, with the trailer's marks put back or,
+// when the trailer is inconsistent, without them.
+std::string ApplyTrailerAt(std::string_view text, std::size_t at) {
   std::string_view before = text.substr(0, at);
   std::string_view rest = text.substr(at + kTrailerMarker.size());
   if (rest.size() < 5) return std::string(before);
@@ -89,6 +86,31 @@ std::string ApplyMarkTrailer(std::string_view text) {
   }
   out.append(before);
   return out;
+}
+
+}  // namespace
+
+std::string DecodeTextBytes(std::string_view bytes) { return DecodeText(std::string(bytes)); }
+
+std::string ReadTextFile(std::string_view path) {
+  auto bytes = ReadFileBytes(path, kTextReadLimit);
+  return bytes ? DecodeText(std::move(*bytes)) : std::string();
+}
+
+std::string ReadLyricFile(std::string_view path) {
+  std::string checked = CheckPath(path, false);
+  if (checked.empty()) return "";
+  return ApplyMarkTrailer(ReadTextFile(checked));
+}
+
+std::string ApplyMarkTrailer(std::string_view text) {
+  const std::size_t at = FindTrailer(text);
+  return at == std::string_view::npos ? std::string(text) : ApplyTrailerAt(text, at);
+}
+
+std::string ApplyMarkTrailer(std::string&& text) {
+  const std::size_t at = FindTrailer(text);
+  return at == std::string_view::npos ? std::move(text) : ApplyTrailerAt(text, at);
 }
 
 }  // namespace htonal

@@ -26,5 +26,9 @@ std::string DecodeTextBytes(std::string_view bytes);
 // The text with its mark trailer applied (the "(", ")" and "~" it records are
 // put back into the text) or, when the trailer is inconsistent, stripped.
 std::string ApplyMarkTrailer(std::string_view text);
+// The same, handing a text without a trailer on without a copy.
+std::string ApplyMarkTrailer(std::string&& text);
+// The same, handing a text without a trailer back without a copy.
+std::string ApplyMarkTrailer(std::string&& text);
 
 }  // namespace htonal

@@ -26,6 +26,10 @@ std::string Utf8PathToGbk(std::string_view utf8);
 std::string Utf16PathToGbk(std::u16string_view utf16);
 // UTF-16 little-endian bytes (an odd last byte is a cut character).
 std::string Utf16LeBytesToGbk(std::string_view bytes);
+// Utf8ToGbk and Utf16LeBytesToGbk through iconv alone: what their short
+// route for ASCII and the common Chinese characters must give byte for byte.
+std::string Utf8ToGbkPlain(std::string_view utf8);
+std::string Utf16LeBytesToGbkPlain(std::string_view bytes);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 

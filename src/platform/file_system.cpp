@@ -78,7 +78,9 @@ std::optional<std::string> ReadDiskFileBytes(const std::string& path, std::size_
   }
   std::string bytes;
   std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096;
-  bytes.resize(std::min(expected, maxBytes));
+  // One byte more than the file holds, so that the read that finds its end
+  // needs no larger buffer.
+  bytes.resize(std::min(expected + 1, maxBytes));
   std::size_t used = 0;
   while (used < maxBytes) {
     if (used == bytes.size()) bytes.resize(std::min(maxBytes, bytes.size() * 2 + 4096));

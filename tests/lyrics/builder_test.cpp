@@ -88,6 +88,8 @@ TEST(BuildLyricDocumentFromText, GivesTheDocumentOfTheCompiledText) {
       "[00:12]34]\r\n[00:59.99]z\r\n[00:60.00]不是时间\r\n[ar:A]b]\r\n[00:07.00]",
       "[00:01.00]\x81]\x83~乚儈\r\n[00:02.00]结尾的半个字\x81",
       "[00:03.00]c\r\n[00:01.00]a\r\n[00:02.00]b\r\n[00:01.00]again\r\n[02:00.005]later",
+      "[00:01.00]我们 一起 baby\r\n[00:02.00][01:02.00]我们  一起 \r\n[00:03.00]（副歌）走过　岁月\r\n"
+      "[00:04.00](女) 我们~ 一起\r\n[00:05.00]oh baby I love you\r\n[00:06.00]~ ~我们",
       "no tags at all",
       "",
   };

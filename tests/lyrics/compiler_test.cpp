@@ -36,6 +36,48 @@ TEST(CompileLyrics, NotesBehindCanonicalTagsAreCleanedAsAnywhere) {
             "\r\n\r\n\r\n\r\n2000000\r\n0002000ab(c)d\r\n0001000ab(c)d");
 }
 
+// Lines with blanks, full-width blanks and brackets, head notes and "~"
+// around blanks take a short route; they must compile exactly as the full
+// route (CompileLyricsPlain) compiles them.
+TEST(CompileLyrics, ShortRouteCleansAsTheFullRoute) {
+  struct Case {
+    std::string text;      // behind the tags
+    const char* cleaned;   // UTF-8, or nullptr: only compared with the full route
+  } cases[] = {
+      {G("我们 一起 baby"), "我们 一起 baby"},
+      {G("我们  一起 "), "我们 一起"},
+      {G("　我们　一起　"), "我们 一起"},
+      {G("（副歌）我们 一起"), "副歌我们 一起"},
+      {G("我们 （重复）"), "我们 重复"},
+      {G("(女) 我们  一起"), "(女)我们 一起"},
+      {G("(女)~ 我们"), "(女)我们"},
+      {G("~ ~我们 一起"), "~我们 一起"},
+      {G("我们 ~一起"), "我们~一起"},
+      {G("a  ~~  ~b"), "a~~~b"},
+      {G("（ ~a"), "~a"},
+      {G("我们 ） "), nullptr},
+      {G("(a b) c"), nullptr},
+      {G("(女) 我们 (合)"), nullptr},
+      {G("(女 我们 一起"), nullptr},
+      {G("我们一起走过的岁月 ") + G("我们一起走过的岁月  ") + G("我们一起走过的岁月 ") + G("我们一起走过的岁月"), nullptr},
+      {"\x81 a  b", nullptr},   // a lead byte and a blank are one character
+      {"a \x81", nullptr},      // a lead byte cut at the end
+      {"\xA1\xA1\xA1 a", nullptr},
+      {"\x81\xA1\xA1 a", nullptr},
+      {"a\xA3\xA8 \xA3", nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const std::string tags : {"[00:01.00]", "[00:01.00][00:02.50]"}) {
+      const std::string line = tags + c.text;
+      const std::string compiled = CompileLyrics(line);
+      EXPECT_EQ(compiled, CompileLyricsPlain(line)) << U(c.text);
+      if (c.cleaned != nullptr) {
+        EXPECT_EQ(U(compiled.substr(compiled.rfind('\n') + 8)), c.cleaned) << U(c.text);
+      }
+    }
+  }
+}
+
 TEST(CompileLyrics, HeaderValuesFirstMetWin) {
   // Within a line the tags are met from the last to the first.
   EXPECT_EQ(CompileLyrics("[TI:one][ti:two]\r\n[ti:three][00:01]x"),

@@ -69,6 +69,28 @@ TEST(CleanLyricSegment, BlanksBracketsAndNotes) {
   EXPECT_EQ(CleanLyricSegment("(a\nb)"), "a\nb");  // a note never spans a line break
 }
 
+// The one-walk cleaning of segments with blanks, full-width marks and at
+// most a head note gives what the stripping and note passes give; segments
+// with other notes are refused and left to them.
+TEST(CleanBlankedSegmentInto, CleansAsCleanLyricSegment) {
+  const std::string taken[] = {
+      G("我们  一起 "),  G("　我们　一起　"), G("（副歌）我们 一起"), G("我们 （重复）"), G("我们 ） "),
+      G("(女) 我们  一起"), G("(女)~ 我们"),  G("~ ~我们 一起"),     G("a  ~~  ~b"),     G("（ ~a"),
+      G("我们 ）~"),      G("(女)（ 一起"),  "\x81 a  b",          "a \x81",           "\x81\xA1\xA1 a",
+      "",
+  };
+  for (const std::string& segment : taken) {
+    std::string out = "x";
+    EXPECT_TRUE(CleanBlankedSegmentInto(segment, out)) << U(segment);
+    EXPECT_EQ(U(out), "x" + U(CleanLyricSegment(segment))) << U(segment);
+  }
+  for (const std::string segment : {G("(a b) c"), G("(女) 我们 (合)"), G("(女 我们"), G("我们(女)")}) {
+    std::string out = "x";
+    EXPECT_FALSE(CleanBlankedSegmentInto(segment, out)) << U(segment);
+    EXPECT_EQ(out, "x");
+  }
+}
+
 TEST(NormalizeLyricText, KeepsTagsAndTextBehindTimeTags) {
   const Case cases[] = {
       {"[00:01.00][00:05.00]A", "[00:01.00][00:05.00]A"},

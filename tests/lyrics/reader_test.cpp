@@ -91,7 +91,9 @@ std::string Entry(int n, unsigned char code) {
 TEST(ApplyMarkTrailer, RestoresParenthesesAndTildes) {
   std::string before = "[00:01]ab[00:02]cd";
   std::string payload = Entry(7, 0x10) + Entry(1, 0x32) + Entry(1, 0xF9) + Entry(0, 0x30);
-  EXPECT_EQ(ApplyMarkTrailer(Trailer(before, payload)), "[00:01](a~~b)[00:02]cd");
+  const std::string text = Trailer(before, payload);
+  EXPECT_EQ(ApplyMarkTrailer(text), "[00:01](a~~b)[00:02]cd");
+  EXPECT_EQ(ApplyMarkTrailer(std::string(text)), "[00:01](a~~b)[00:02]cd");
 }
 
 TEST(ApplyMarkTrailer, InconsistentTrailersAreDropped) {
@@ -109,7 +111,10 @@ TEST(ApplyMarkTrailer, InconsistentTrailersAreDropped) {
       {"cut after the marker", before + "\r\n\xCF\xC9\xDD\xD7\xDD\xD1\xC6\xD3\xD0\xD7\x80", before},
       {"partial last entry", Trailer(before, Entry(1, 0x10) + "\x80\x80"), "[(00:01]ab"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ApplyMarkTrailer(c.text), c.result) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApplyMarkTrailer(c.text), c.result) << c.what;
+    EXPECT_EQ(ApplyMarkTrailer(std::string(c.text)), c.result) << c.what << ", handed over";
+  }
 }
 
 TEST(ApplyMarkTrailer, DigitsOutsideTheirRangeAreClamped) {
