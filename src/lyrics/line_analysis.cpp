@@ -170,8 +170,15 @@ constexpr std::array<uint8_t, 256> MakeAsciiKinds() {
 }
 constexpr std::array<uint8_t, 256> kAsciiKinds = MakeAsciiKinds();
 
+inline uint8_t AsciiKind(char c) { return kAsciiKinds[static_cast<unsigned char>(c)]; }
+
 // Runs of characters without "~" behind them, the bulk of a body: timed
-// double-byte characters, and ASCII characters (timed, or shown untimed).
+// double-byte characters, and ASCII characters (timed, or shown untimed),
+// in turn, as lyrics mix Chinese phrases with blanks and English words. The
+// runs stop at a character that needs the full step (a "~" behind it, a
+// middle note, full-width punctuation). Their state is kept in locals so
+// that it stays in registers; a body of at most kMaxUnitField bytes never
+// reaches the clamp, so its records just count up.
 template <bool kClamp>
 void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   std::size_t i = at.i;
@@ -180,32 +187,40 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   char* shown = out.shown;
   char* timed = out.timed;
   UnitRecord* units = out.units;
+  uint64_t bits = 0;
+  auto takePair = [&] {
+    if constexpr (kClamp) bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+    StoreUnitBits(bits, units);
+    std::memcpy(shown, p + i, 2);
+    std::memcpy(timed, p + i, 2);
+    bits += kNextDoubleByte;
+    bytePos += 2;
+    unitPos += 2;
+    shown += 2;
+    timed += 2;
+    units += 2;
+    i += 2;
+  };
+  auto takeAscii = [&] {
+    *shown++ = p[i];
+    if (AsciiKind(p[i]) == kTimedAscii) {
+      *units++ = UnitRecord{UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos), 1, 1};
+      *timed++ = p[i];
+      ++unitPos;
+    }
+    ++bytePos;
+    ++i;
+  };
+  // The loops look at the byte behind a character without a test of its
+  // place; the body's last character, which has none behind it, is taken
+  // after them.
   for (;;) {
-    uint64_t bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
-    for (; i + 1 < size && IsPlainLead(p[i]) && (i + 2 == size || p[i + 2] != '~'); i += 2) {
-      if constexpr (kClamp) bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
-      StoreUnitBits(bits, units);
-      std::memcpy(shown, p + i, 2);
-      std::memcpy(timed, p + i, 2);
-      bits += kNextDoubleByte;
-      bytePos += 2;
-      unitPos += 2;
-      shown += 2;
-      timed += 2;
-      units += 2;
-    }
+    bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+    while (i + 2 < size && IsPlainLead(p[i]) && p[i + 2] != '~') takePair();
+    if (i + 2 == size && IsPlainLead(p[i])) takePair();
     const std::size_t asciiStart = i;
-    for (; i < size; ++i) {
-      const uint8_t kind = kAsciiKinds[static_cast<unsigned char>(p[i])];
-      if (kind == kEndsAsciiRun || (i + 1 < size && p[i + 1] == '~')) break;
-      *shown++ = p[i];
-      if (kind == kTimedAscii) {
-        *units++ = UnitRecord{UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos), 1, 1};
-        *timed++ = p[i];
-        ++unitPos;
-      }
-      ++bytePos;
-    }
+    while (i + 1 < size && AsciiKind(p[i]) != kEndsAsciiRun && p[i + 1] != '~') takeAscii();
+    if (i + 1 == size && AsciiKind(p[i]) != kEndsAsciiRun) takeAscii();
     if (i == asciiStart) break;
   }
   at = BodyPos{i, bytePos, unitPos};
