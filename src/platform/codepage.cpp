@@ -311,23 +311,40 @@ uint64_t Load8(const unsigned char* p) {
 }
 
 // Copies the run of ASCII bytes at i; returns where it ends. Eight bytes at
-// a time while none of them has its high bit set.
+// a time: a word is copied whole and the run goes on to its first byte with
+// the high bit set, so that a short run (a blank, a time tag's end) costs no
+// loop over its bytes. The output keeps room for the eight bytes, as the
+// output is never ahead of the input.
 std::size_t CopyAsciiBytes(const unsigned char* p, std::size_t size, std::size_t i, char*& at) {
-  for (; i + 8 <= size && (Load8(p + i) & 0x8080808080808080u) == 0; i += 8, at += 8) std::memcpy(at, p + i, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= size) {
+      const uint64_t word = Load8(p + i);
+      std::memcpy(at, &word, 8);
+      const uint64_t high = word & 0x8080808080808080u;
+      const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      i += ascii;
+      at += ascii;
+      if (ascii < 8) return i;
+    }
+  }
   for (; i < size && p[i] < 0x80; ++i) *at++ = static_cast<char>(p[i]);
   return i;
 }
 
-// The same for UTF-16 little-endian units below 0x80, four at a time while
-// there are (on little-endian machines, where the low bytes are the even ones).
+// The same for UTF-16 little-endian units below 0x80, four at a time (the
+// low bytes are the even ones).
 std::size_t CopyAsciiUnits(const unsigned char* p, std::size_t size, std::size_t i, char*& at) {
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8, at += 4) {
+    while (i + 8 <= size) {
       const uint64_t w = Load8(p + i);
-      if ((w & 0xFF80FF80FF80FF80u) != 0) break;
       const auto four =
           static_cast<uint32_t>((w & 0xFF) | (w >> 8 & 0xFF00) | (w >> 16 & 0xFF0000) | (w >> 24 & 0xFF000000));
       std::memcpy(at, &four, 4);
+      const uint64_t high = w & 0xFF80FF80FF80FF80u;
+      const std::size_t ascii = high == 0 ? 4 : static_cast<std::size_t>(std::countr_zero(high)) / 16;
+      i += 2 * ascii;
+      at += ascii;
+      if (ascii < 4) return i;
     }
   }
   for (; i + 1 < size && p[i + 1] == 0 && p[i] < 0x80; i += 2) *at++ = static_cast<char>(p[i]);
