@@ -66,16 +66,17 @@ void ListLyricWindow::ShowLyricFrame(const LyricFrame& frame) {
 
 bool ListLyricWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != list_) return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
+  // Only a mouse event is a QMouseEvent: the cast waits for the type.
+  auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (mouse->button() == Qt::LeftButton) PressList(mouse);
+      if (mouse()->button() == Qt::LeftButton) PressList(mouse());
       return true;
     case QEvent::MouseMove:
-      if (listDragging_) DragListTo(mapFromGlobal(mouse->globalPosition().toPoint()).y());
+      if (listDragging_) DragListTo(mapFromGlobal(mouse()->globalPosition().toPoint()).y());
       return true;
     case QEvent::MouseButtonRelease:
-      if (mouse->button() == Qt::LeftButton) ReleaseList();
+      if (mouse()->button() == Qt::LeftButton) ReleaseList();
       return true;
     default:
       return false;
