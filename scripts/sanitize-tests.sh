@@ -7,9 +7,10 @@
 #
 #   scripts/sanitize-tests.sh [CTEST_REGEX]
 #
-# SLOW: the sanitized build and the whole suite take well over an hour on two
-# busy cores. A CTEST_REGEX (e.g. 'Registry|Settings') runs only the matching
-# tests of the sanitized build. Environment: HTONAL_ASAN_BUILD (build folder,
+# SLOW, so no part of the CI: on two busy cores the sanitized build takes
+# about half an hour and the suite under it 8-15 minutes more. A CTEST_REGEX
+# (e.g. 'Registry|Settings') runs only the matching tests of the sanitized
+# build. Environment: HTONAL_ASAN_BUILD (build folder,
 # default build-asan), HTONAL_ASAN_JOBS (build jobs, default 2).
 # Prints "sanitize-tests: N tests, F failed, R sanitizer reports" at the end;
 # exits 0 only when F and R are both 0.
@@ -38,7 +39,7 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:log_
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
-ctest_args=(--test-dir "$build" --output-on-failure --timeout 1800)
+ctest_args=(--test-dir "$build" --output-on-failure --timeout 600)
 [ -n "$filter" ] && ctest_args+=(-R "$filter")
 status=0
 ctest "${ctest_args[@]}" | tee "$build/sanitize-ctest.log" || status=$?
@@ -46,7 +47,11 @@ ctest "${ctest_args[@]}" | tee "$build/sanitize-ctest.log" || status=$?
 summary=$(grep -E '^[0-9]+% tests passed' "$build/sanitize-ctest.log" || true)
 total=$(sed -nE 's/.* failed out of ([0-9]+)$/\1/p' <<<"$summary")
 failed=$(sed -nE 's/.*, ([0-9]+) tests failed out of.*/\1/p' <<<"$summary")
-reports=$(find "$logs" -type f | wc -l)
+# UndefinedBehaviorSanitizer beside AddressSanitizer reports on the test's
+# own output: count those too.
+printed=$(grep -cE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' "$build/sanitize-ctest.log" || true)
+reports=$(($(find "$logs" -type f | wc -l) + printed))
+grep -E -A3 'runtime error:' "$build/sanitize-ctest.log" | head -n 60 || true
 for f in $(find "$logs" -type f | sort); do
   echo "---- $f"
   head -n 60 "$f"
