@@ -231,10 +231,13 @@ void CheckBlankedCleaning(std::string_view segment) {
 
 // The short routes of conversion and compiling give what the plain ones
 // give, byte for byte: the input's bytes taken as UTF-8 and as UTF-16, and
-// the text compiled.
+// the text compiled. The conversions look at the first 2 KB only: iconv
+// alone takes time in proportion to the rest of the input at every
+// character it cannot convert, and random bytes are full of those.
 void CheckShortRoutes(std::string_view bytes, std::string_view text) {
-  CHECK(Utf8ToGbk(bytes) == Utf8ToGbkPlain(bytes));
-  CHECK(Utf16LeBytesToGbk(bytes) == Utf16LeBytesToGbkPlain(bytes));
+  const std::string_view head = bytes.substr(0, 2048);
+  CHECK(Utf8ToGbk(head) == Utf8ToGbkPlain(head));
+  CHECK(Utf16LeBytesToGbk(head) == Utf16LeBytesToGbkPlain(head));
   CHECK(CompileLyrics(text) == CompileLyricsPlain(text));
 }
 
