@@ -11,6 +11,7 @@
 #include "mainwin/app_fixture.h"
 #include "mainwin/qt_app.h"
 #include "platform/file_system.h"
+#include "ui/modal_over_editor.h"
 #include "ui/qt_text.h"
 
 namespace htonal {
@@ -179,25 +180,7 @@ TEST_F(HelpWindowTest, TheReleaseOfEscClosesItFromAnyControl) {
 }
 
 TEST_F(HelpWindowTest, TheOwnerAndTheOpenEditorAreDisabledWhileItRuns) {
-  QWidget owner;
-  owner.show();
-  auto* editor = OpenLyricEditorWindow(*app, &owner, {});
-  ASSERT_NE(editor, nullptr);
-  HelpWindow w(*app);
-  bool ownerEnabled = true, editorEnabled = true, modal = false;
-  QTimer::singleShot(0, [&] {
-    ownerEnabled = owner.isEnabled();
-    editorEnabled = editor->isEnabled();
-    modal = QApplication::activeModalWidget() == &w;
-    w.reject();
-  });
-  RunHelpWindow(*app, &owner, w);
-  EXPECT_FALSE(ownerEnabled);
-  EXPECT_FALSE(editorEnabled);
-  EXPECT_TRUE(modal);
-  EXPECT_TRUE(owner.isEnabled());
-  EXPECT_TRUE(editor->isEnabled());
-  editor->close();
+  test::ExpectModalOverOwnerAndEditor<HelpWindow>(*app, [this](QWidget& owner, HelpWindow& w) { RunHelpWindow(*app, &owner, w); });
 }
 
 }  // namespace

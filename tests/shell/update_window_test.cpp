@@ -13,6 +13,7 @@
 #include "mainwin/menu_model.h"
 #include "mainwin/qt_app.h"
 #include "platform/file_system.h"
+#include "ui/modal_over_editor.h"
 #include "shell/help_window.h"
 #include "shell/space_for_tests.h"
 
@@ -104,25 +105,7 @@ TEST_F(UpdateWindowTest, UpdateStartsACheckAndClosesAndTheNextWindowSeesItRunnin
 
 // The modal windows disable their owner and the open lyric editor.
 TEST_F(UpdateWindowTest, TheOwnerAndTheOpenEditorAreDisabledWhileItRuns) {
-  QWidget owner;
-  owner.show();
-  auto* editor = OpenLyricEditorWindow(*app, &owner, {});
-  ASSERT_NE(editor, nullptr);
-  UpdateWindow w(*app);
-  bool ownerEnabled = true, editorEnabled = true, modal = false;
-  QTimer::singleShot(0, [&] {
-    ownerEnabled = owner.isEnabled();
-    editorEnabled = editor->isEnabled();
-    modal = QApplication::activeModalWidget() == &w;
-    w.reject();
-  });
-  RunUpdateWindow(*app, &owner, w);
-  EXPECT_FALSE(ownerEnabled);
-  EXPECT_FALSE(editorEnabled);
-  EXPECT_TRUE(modal);
-  EXPECT_TRUE(owner.isEnabled());
-  EXPECT_TRUE(editor->isEnabled());
-  editor->close();
+  test::ExpectModalOverOwnerAndEditor<UpdateWindow>(*app, [this](QWidget& owner, UpdateWindow& w) { RunUpdateWindow(*app, &owner, w); });
 }
 
 class WindowCounter : public test::FakeCommandUi {
