@@ -1,7 +1,5 @@
 #include "lyricspace/dropping_ftp_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,43 +13,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr auto kAnswerWait = std::chrono::seconds(5);
-
-sockaddr_in LoopbackAddress(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-int ListenLoopback(int& port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = LoopbackAddress(0);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-int ConnectLoopback(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = LoopbackAddress(port);
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
-
-void SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-}
 
 // Reads what the server answers until a whole line came, it hung up, or the
 // wait is over; the bytes go nowhere.
@@ -71,33 +32,17 @@ void SwallowAnswer(int server) {
 }  // namespace
 
 DroppingFtpProxy::DroppingFtpProxy(int serverPort, int dropAt, Drop drop)
-    : serverPort_(serverPort), dropAt_(dropAt), drop_(drop) {
-  listenFd_ = ListenLoopback(port_);
-  acceptor_ = std::thread([this] { Accept(); });
-}
+    : serverPort_(serverPort), dropAt_(dropAt), drop_(drop) {}
 
 DroppingFtpProxy::~DroppingFtpProxy() {
-  stop_ = true;
-  acceptor_.join();
+  listener_.Stop();
   for (std::thread& relay : relays_) relay.join();
-  if (listenFd_ >= 0) close(listenFd_);
-}
-
-void DroppingFtpProxy::Accept() {
-  while (listenFd_ >= 0 && !stop_) {
-    pollfd entry{listenFd_, POLLIN, 0};
-    if (poll(&entry, 1, kPollMs) <= 0) continue;
-    int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    std::lock_guard<std::mutex> lock(mutex_);
-    relays_.emplace_back([this, client] { Relay(client); });
-  }
 }
 
 void DroppingFtpProxy::Relay(int client) {
   const int server = ConnectLoopback(serverPort_);
   std::string pending;  // the client's bytes that are no whole line yet
-  for (bool open = server >= 0; open && !stop_;) {
+  for (bool open = server >= 0; open && !listener_.Stopping();) {
     pollfd entries[2] = {{server, POLLIN, 0}, {client, POLLIN, 0}};
     const int ready = poll(entries, 2, kPollMs);
     if (ready < 0 && errno != EINTR) break;

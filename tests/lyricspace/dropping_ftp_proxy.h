@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "lyricspace/loopback_listener.h"
+
 namespace htonal::test {
 
 class DroppingFtpProxy {
@@ -27,12 +29,11 @@ class DroppingFtpProxy {
   DroppingFtpProxy(const DroppingFtpProxy&) = delete;
   DroppingFtpProxy& operator=(const DroppingFtpProxy&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   int Commands() const { return commands_; }  // command lines seen, over all connections
   bool Dropped() const { return dropped_; }
 
  private:
-  void Accept();
   void Relay(int client);
   // What to do with one command line from the client: false ends the pair.
   bool Forward(int server, const std::string& line);
@@ -40,14 +41,14 @@ class DroppingFtpProxy {
   const int serverPort_;
   const int dropAt_;
   const Drop drop_;
-  int listenFd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
   std::atomic<int> commands_{0};
   std::atomic<bool> dropped_{false};
   std::mutex mutex_;
   std::vector<std::thread> relays_;
-  std::thread acceptor_;
+  LoopbackListener listener_{[this](int client) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    relays_.emplace_back([this, client] { Relay(client); });
+  }};  // last: it starts accepting
 };
 
 }  // namespace htonal::test

@@ -15,36 +15,6 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr int kAcceptDataMs = 3000;
 
-sockaddr_in LoopbackAddress(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A listening socket on 127.0.0.1 (port 0: any free one); -1 on failure.
-int ListenLoopback(int& port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = LoopbackAddress(0);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-void SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -77,7 +47,7 @@ class FakeFtpServer::Session {
  private:
   const FakeFtpServer::Plan& plan() const { return server_.plan_; }
 
-  bool Stopping() const { return server_.stop_.load(); }
+  bool Stopping() const { return server_.listener_.Stopping(); }
 
   // Always true: a reply keeps the session going.
   bool Reply(std::string_view text) {
@@ -278,21 +248,14 @@ class FakeFtpServer::Session {
   int passiveFd_ = -1;
 };
 
-FakeFtpServer::FakeFtpServer(Plan plan) : plan_(std::move(plan)) {
-  listenFd_ = ListenLoopback(port_);
-  thread_ = std::thread([this] { Serve(); });
-}
+FakeFtpServer::FakeFtpServer(Plan plan) : plan_(std::move(plan)) {}
 
-FakeFtpServer::~FakeFtpServer() {
-  stop_ = true;
-  thread_.join();
-  if (listenFd_ >= 0) close(listenFd_);
-}
+FakeFtpServer::~FakeFtpServer() { listener_.Stop(); }
 
 FtpEndpoint FakeFtpServer::Endpoint(int32_t timeoutMs) const {
   FtpEndpoint endpoint;
   endpoint.host = "127.0.0.1";
-  endpoint.port = port_;
+  endpoint.port = port();
   endpoint.user = "tester";
   endpoint.password = "secret";
   endpoint.timeoutMs = timeoutMs;
@@ -336,16 +299,10 @@ std::optional<std::string> FakeFtpServer::StoredFile(const std::string& name) co
   return std::nullopt;
 }
 
-void FakeFtpServer::Serve() {
-  while (listenFd_ >= 0 && !stop_) {
-    pollfd entry{listenFd_, POLLIN, 0};
-    if (poll(&entry, 1, kPollMs) <= 0) continue;
-    int control = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (control < 0) continue;
-    ++connections_;
-    Session(*this, control).Run();
-    close(control);
-  }
+void FakeFtpServer::Serve(int control) {
+  ++connections_;
+  Session(*this, control).Run();
+  close(control);
 }
 
 }  // namespace htonal::test

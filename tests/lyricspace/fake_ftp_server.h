@@ -13,10 +13,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "lyricspace/loopback_listener.h"
 #include "platform/inet.h"
 
 namespace htonal::test {
@@ -47,7 +47,7 @@ class FakeFtpServer {
   FakeFtpServer(const FakeFtpServer&) = delete;
   FakeFtpServer& operator=(const FakeFtpServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   // Any user and password log in.
   FtpEndpoint Endpoint(int32_t timeoutMs = 1500) const;
   std::vector<std::string> Commands() const;  // command lines, in order, without CR LF
@@ -55,7 +55,7 @@ class FakeFtpServer {
 
  private:
   class Session;
-  void Serve();
+  void Serve(int control);
   void Record(std::string line);
   // True once the server has fallen silent (this line may be what does it).
   bool FallsSilentAt(const std::string& line);
@@ -63,16 +63,13 @@ class FakeFtpServer {
   std::optional<std::string> StoredFile(const std::string& name) const;
 
   Plan plan_;
-  int listenFd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::atomic<bool> silenced_{false};
   int silentCount_ = 0;  // the server thread's own
   mutable std::mutex mutex_;
   std::vector<std::string> commands_;
   std::vector<std::pair<std::string, std::string>> stored_;
-  std::thread thread_;
+  LoopbackListener listener_{[this](int control) { Serve(control); }};  // last: it starts serving
 };
 
 }  // namespace htonal::test

@@ -1,18 +1,17 @@
 #include "lyricspace/space_servers.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include "lyricspace/loopback_listener.h"
 
 extern char** environ;
 
@@ -24,14 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kKitLimit = std::chrono::seconds(30);
 constexpr auto kPortWait = std::chrono::seconds(10);
 constexpr int kStartAttempts = 3;
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 // Reads the child's output until it closes the pipe or the deadline passes.
 std::string ReadUntilClosed(int fd, Clock::time_point deadline, bool& closed) {
@@ -55,26 +46,20 @@ std::string ReadUntilClosed(int fd, Clock::time_point deadline, bool& closed) {
 }  // namespace
 
 int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
   int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
+  int fd = ListenLoopback(port);
+  if (fd >= 0) close(fd);
   return port;
 }
 
 bool WaitForLoopbackPort(int port, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   do {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(port);
-    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    if (connected) return true;
+    int fd = ConnectLoopback(port);
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (Clock::now() < deadline);
   return false;
