@@ -19,6 +19,7 @@
 #include "authoring/lyric_editor_window.h"
 #include "lyricspace/calendar.h"
 #include "lyricspace/fake_ftp_server.h"
+#include "lyricspace/holding_relay.h"
 #include "lyricspace/space_servers.h"
 #include "mainwin/app_fixture.h"
 #include "mainwin/main_window.h"
@@ -228,8 +229,12 @@ TEST_F(LoginWindowTest, WithoutTheNetworkDateNothingCanBeDone) {
 TEST_F(LoginWindowTest, TheWindowWakesWhenTheNetworkDateArrives) {
   test::SpaceServers space({.withDateServer = true, .fixedDate = "Tue, 15 Jul 2008 16:00:00 GMT"});
   ASSERT_EQ(space.failure(), "");
-  app->spaceConfig = LoopbackSpace(space.ftpPort(), space.datePort());
+  // The date server's answer waits in the relay until both windows have been
+  // looked at; the fetch waits as long as the test would.
+  test::HoldingRelay relay(space.datePort());
+  app->spaceConfig = LoopbackSpace(space.ftpPort(), relay.port(), kOperationLimitMs);
   Open(false);
+  EXPECT_TRUE(app->networkDate.Busy());
   EXPECT_TRUE(w_->Edit(0)->isReadOnly());
   EXPECT_FALSE(w_->MainButton()->isEnabled());
   // Closed at once and opened again: whichever window is open when the date
@@ -237,6 +242,11 @@ TEST_F(LoginWindowTest, TheWindowWakesWhenTheNetworkDateArrives) {
   std::unique_ptr<LoginWindow> closed = std::move(w_);
   closed->close();
   LoginWindow& w = Open(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relay.Answers() == 1; }, kOperationLimitMs));
+  EXPECT_EQ(app->networkDate.Date(), "") << "the answer is still held";
+  EXPECT_TRUE(w.Edit(0)->isReadOnly());
+  EXPECT_FALSE(w.MainButton()->isEnabled());
+  relay.Release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.MainButton()->isEnabled(); }, kOperationLimitMs));
   EXPECT_TRUE(closed->Edit(0)->isReadOnly());
   EXPECT_EQ(closed->Edit(4)->text(), "");
