@@ -5,6 +5,7 @@
 
 #include "lyricspace/lyric_stats.h"
 #include "lyricspace/space_servers.h"
+#include "shell/space_for_tests.h"
 
 namespace htonal {
 namespace {
@@ -15,13 +16,7 @@ class AccountsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(space.failure(), ""); }
 
-  SpaceConfig Config() const {
-    SpaceConfig c;
-    c.port = space.ftpPort();
-    c.password = std::string(test::kSpacePassword);
-    c.timeoutMs = 5000;
-    return c;
-  }
+  SpaceConfig Config() const { return test::ConfigFor(space.Endpoint()); }
   AccountOutcome Run(AccountOp op, const std::string& request) {
     OperationGeneration generation;
     widths.clear();

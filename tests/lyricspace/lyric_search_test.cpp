@@ -16,6 +16,7 @@
 #include "lyricspace/accounts.h"
 #include "lyricspace/fake_ftp_server.h"
 #include "lyricspace/space_servers.h"
+#include "shell/space_for_tests.h"
 #include "lyrics/lyric_compiler.h"
 #include "platform/file_system.h"
 
@@ -146,13 +147,7 @@ class LyricSpaceTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(space().failure(), ""); }
 
   static const test::SpaceServers& space() { return *space_; }
-  static SpaceConfig Config() {
-    SpaceConfig c;
-    c.port = space().ftpPort();
-    c.password = std::string(test::kSpacePassword);
-    c.timeoutMs = 5000;
-    return c;
-  }
+  static SpaceConfig Config() { return test::ConfigFor(space().Endpoint()); }
   ProgressReport Widths() {
     widths.clear();
     return [this](int32_t w) { widths.push_back(w); };

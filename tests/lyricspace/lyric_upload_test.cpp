@@ -6,6 +6,7 @@
 
 #include "lyrics/lyric_reader.h"
 #include "lyricspace/space_servers.h"
+#include "shell/space_for_tests.h"
 #include "platform/file_system.h"
 
 namespace htonal {
@@ -78,13 +79,7 @@ TEST(UploadFormTest, ChecksBeforeAnythingIsSent) {
 class UploadTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(space.failure(), ""); }
-  SpaceConfig Config() const {
-    SpaceConfig c;
-    c.port = space.ftpPort();
-    c.password = std::string(test::kSpacePassword);
-    c.timeoutMs = 5000;
-    return c;
-  }
+  SpaceConfig Config() const { return test::ConfigFor(space.Endpoint()); }
   std::optional<std::string> Upload(const UploadRequest& request, const SpaceConfig& config) {
     widths.clear();
     return UploadLyric(config, request, generation.Begin(), [this](int32_t w) { widths.push_back(w); });
