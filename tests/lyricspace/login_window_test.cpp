@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QEvent>
-#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -18,9 +16,9 @@
 
 #include "authoring/lyric_editor_window.h"
 #include "lyricspace/calendar.h"
-#include "lyricspace/fake_ftp_server.h"
 #include "lyricspace/holding_relay.h"
 #include "lyricspace/space_servers.h"
+#include "lyricspace/space_window_fixture.h"
 #include "mainwin/app_fixture.h"
 #include "mainwin/main_window.h"
 #include "mainwin/menu_model.h"
@@ -33,10 +31,11 @@ namespace htonal {
 namespace {
 
 using test::G;
+using test::kOperationLimitMs;
+using test::WidthRecorder;
 using M = AccountWindowMode;
 
 constexpr char kDate[] = "AD07-15-2008";
-constexpr int kOperationLimitMs = 30000;
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -52,16 +51,6 @@ SpaceConfig LoopbackSpace(int ftpPort, int datePort, int32_t timeoutMs = 5000) {
   c.timeoutMs = timeoutMs;
   return c;
 }
-
-// Every width the growing strip takes.
-class WidthRecorder : public QObject {
- public:
-  std::vector<int> widths;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) widths.push_back(static_cast<QResizeEvent*>(event)->size().width());
-    return false;
-  }
-};
 
 class LoginWindowTest : public ::testing::Test, public test::AppFixture {
  protected:
@@ -488,39 +477,24 @@ TEST_F(LoginSpaceTest, ModifyRewritesTheRecordButNotTheSession) {
 }
 
 TEST_F(LoginWindowTest, ClosingWhileTheServerIsSilentLeavesAtOnceAndDropsTheResult) {
-  test::FakeFtpServer server({.fault = test::FakeFtpServer::Fault::kSilentAfterLogin, .files = {}});
-  constexpr int32_t kTimeoutMs = 500;
-  app->spaceConfig = LoopbackSpace(server.port(), test::FreeLoopbackPort(), kTimeoutMs);
-  Open();
-  Type({"vekademo", "vekademo1"});
-  QTest::mouseClick(w_->MainButton(), Qt::LeftButton);
-  // Logged in, the worker now waits for the folder change that never comes.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w_->Strip(0)->width() == 32; }, kOperationLimitMs));
-  bool timerRan = false;
-  QTimer::singleShot(0, [&] { timerRan = true; });
-  QTest::qWait(50);
-  EXPECT_TRUE(timerRan) << "the window stays responsive while the worker waits";
-  EXPECT_TRUE(w_->Busy());
-
-  QTest::mouseClick(w_->CancelButton(), Qt::LeftButton);
-  EXPECT_FALSE(w_->isVisible());
-  w_.reset();
-  // Long enough for the worker to give up on each step the silent server
-  // stalls (the folder change, then the look-up on a new connection) and end.
-  QTest::qWait(4 * kTimeoutMs);
-  EXPECT_EQ(app->account.loggedIn, 0);
-
-  // The same result arriving at a window that is closed but still there is dropped too.
-  Open();
-  Type({"vekademo", "vekademo1"});
-  QTest::mouseClick(w_->MainButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w_->Strip(0)->width() == 32; }, kOperationLimitMs));
-  w_->close();
-  QTest::qWait(4 * kTimeoutMs);
-  EXPECT_TRUE(w_->Busy()) << "nothing came back to the closed window";
-  EXPECT_EQ(w_->Strip(0)->width(), 32);
-  EXPECT_EQ(w_->Balloon()->text(), "");
-  EXPECT_EQ(app->account.loggedIn, 0);
+  app->networkDate.Set(kDate);
+  test::CheckClosingWhileWorking<LoginWindow>(
+      *app, {.open = [&] {
+               auto w = std::make_unique<LoginWindow>(*app);
+               w->show();
+               return w;
+             },
+             .start = [](LoginWindow& w) {
+               w.Edit(0)->setText("vekademo");
+               w.Edit(1)->setText("vekademo1");
+               QTest::mouseClick(w.MainButton(), Qt::LeftButton);
+             },
+             .untouched = [&](LoginWindow* w) {
+               if (w != nullptr) {
+                 EXPECT_EQ(w->Balloon()->text(), "");
+               }
+               EXPECT_EQ(app->account.loggedIn, 0);
+             }});
 }
 
 TEST_F(LoginWindowTest, ClosingWhileTheDateServerIsSilent) {

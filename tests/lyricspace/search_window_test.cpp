@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 
-#include "lyricspace/fake_ftp_server.h"
 #include "lyricspace/space_window_fixture.h"
 #include "platform/file_system.h"
 #include "playback/playlist_commands.h"
@@ -329,29 +328,21 @@ TEST_F(SearchWindowTest, ASaveThatCannotBeWrittenIsChargedAndTold) {
 }
 
 TEST_F(SearchWindowTest, ClosingWhileTheServerIsSilentTouchesNothingAfterwards) {
-  test::FakeFtpServer::Plan silent;
-  silent.fault = test::FakeFtpServer::Fault::kSilentAfterLogin;
-  test::FakeFtpServer server(silent);
-  constexpr int32_t kTimeoutMs = 500;
-  app->spaceConfig = test::ConfigFor(server.Endpoint(kTimeoutMs));
-  for (bool destroy : {true, false}) {
-    SCOPED_TRACE(destroy ? "destroyed" : "closed");
-    auto w = std::make_unique<SearchWindow>(*app, SearchMode::kDownload);
-    w->show();
-    w->Edit(0)->setText(S("周杰伦"));
-    QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
-    // Logged in, the worker now waits for the folder change that never comes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Strip(0)->width() == 32; }, test::kOperationLimitMs));
-    QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(w->isVisible());
-    if (destroy) w.reset();
-    // Long enough for the worker to give up on each stalled step and end.
-    QTest::qWait(4 * kTimeoutMs);
-    if (destroy) continue;
-    EXPECT_TRUE(w->Busy()) << "nothing came back to the closed window";
-    EXPECT_EQ(w->Strip(0)->width(), 32);
-    EXPECT_FALSE(w->SearchButton()->isEnabled());
-  }
+  test::CheckClosingWhileWorking<SearchWindow>(
+      *app, {.open = [&] {
+               auto w = std::make_unique<SearchWindow>(*app, SearchMode::kDownload);
+               w->show();
+               return w;
+             },
+             .start = [](SearchWindow& w) {
+               w.Edit(0)->setText(S("周杰伦"));
+               QTest::mouseClick(w.SearchButton(), Qt::LeftButton);
+             },
+             .untouched = [](SearchWindow* w) {
+               if (w != nullptr) {
+                 EXPECT_FALSE(w->SearchButton()->isEnabled());
+               }
+             }});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "lyricspace/fake_ftp_server.h"
 #include "lyricspace/space_window_fixture.h"
 #include "platform/file_system.h"
 #include "ui/balloon_tip.h"
@@ -189,28 +188,19 @@ TEST_F(UploadWindowTest, TheSameLyricCannotBeUploadedTwice) {
 }
 
 TEST_F(UploadWindowTest, ClosingWhileTheServerIsSilentTouchesNothingAfterwards) {
-  test::FakeFtpServer::Plan silent;
-  silent.fault = test::FakeFtpServer::Fault::kSilentAfterLogin;
-  test::FakeFtpServer server(silent);
-  constexpr int32_t kTimeoutMs = 500;
-  app->spaceConfig = test::ConfigFor(server.Endpoint(kTimeoutMs));
   const std::string audio = Song("周杰伦 - 七里香.mp3");
   const std::string lyric = Lyric("[00:01.00]try it");
-  for (bool destroy : {true, false}) {
-    SCOPED_TRACE(destroy ? "destroyed" : "closed");
-    auto w = Open(audio, lyric);
-    w->Edit(2)->setText("299");
-    QTest::mouseClick(w->UploadButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Strip(0)->width() == 32; }, test::kOperationLimitMs));
-    QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(w->isVisible());
-    if (destroy) w.reset();
-    QTest::qWait(4 * kTimeoutMs);
-    if (destroy) continue;
-    EXPECT_TRUE(w->Busy()) << "nothing came back to the closed window";
-    EXPECT_EQ(w->Strip(0)->width(), 32);
-    EXPECT_EQ(w->Balloon()->text(), "");
-  }
+  test::CheckClosingWhileWorking<AnsweringUploadWindow>(
+      *app, {.open = [&] { return Open(audio, lyric); },
+             .start = [](AnsweringUploadWindow& w) {
+               w.Edit(2)->setText("299");
+               QTest::mouseClick(w.UploadButton(), Qt::LeftButton);
+             },
+             .untouched = [](AnsweringUploadWindow* w) {
+               if (w != nullptr) {
+                 EXPECT_EQ(w->Balloon()->text(), "");
+               }
+             }});
 }
 
 }  // namespace
