@@ -34,10 +34,7 @@ void SwallowAnswer(int server) {
 DroppingFtpProxy::DroppingFtpProxy(int serverPort, int dropAt, Drop drop)
     : serverPort_(serverPort), dropAt_(dropAt), drop_(drop) {}
 
-DroppingFtpProxy::~DroppingFtpProxy() {
-  listener_.Stop();
-  for (std::thread& relay : relays_) relay.join();
-}
+DroppingFtpProxy::~DroppingFtpProxy() { listener_.Stop(); }
 
 void DroppingFtpProxy::Relay(int client) {
   const int server = ConnectLoopback(serverPort_);

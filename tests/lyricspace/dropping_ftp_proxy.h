@@ -9,11 +9,7 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "lyricspace/loopback_listener.h"
 
@@ -43,12 +39,8 @@ class DroppingFtpProxy {
   const Drop drop_;
   std::atomic<int> commands_{0};
   std::atomic<bool> dropped_{false};
-  std::mutex mutex_;
-  std::vector<std::thread> relays_;
-  LoopbackListener listener_{[this](int client) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    relays_.emplace_back([this, client] { Relay(client); });
-  }};  // last: it starts accepting
+  LoopbackListener listener_{[this](int client) { Relay(client); },
+                             LoopbackListener::Serving::kEachOnItsOwnThread};  // last: it starts accepting
 };
 
 }  // namespace htonal::test

@@ -17,10 +17,7 @@ constexpr int kPollMs = 20;
 
 HoldingRelay::HoldingRelay(int serverPort) : serverPort_(serverPort) {}
 
-HoldingRelay::~HoldingRelay() {
-  listener_.Stop();
-  for (std::thread& relay : relays_) relay.join();
-}
+HoldingRelay::~HoldingRelay() { listener_.Stop(); }
 
 void HoldingRelay::Relay(int client) {
   int server = ConnectLoopback(serverPort_);

@@ -7,9 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "lyricspace/loopback_listener.h"
 
@@ -33,12 +30,8 @@ class HoldingRelay {
   const int serverPort_;
   std::atomic<bool> released_{false};
   std::atomic<int> answers_{0};
-  std::mutex mutex_;
-  std::vector<std::thread> relays_;
-  LoopbackListener listener_{[this](int client) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    relays_.emplace_back([this, client] { Relay(client); });
-  }};  // last: it starts accepting
+  LoopbackListener listener_{[this](int client) { Relay(client); },
+                             LoopbackListener::Serving::kEachOnItsOwnThread};  // last: it starts accepting
 };
 
 }  // namespace htonal::test

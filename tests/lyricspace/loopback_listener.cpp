@@ -53,7 +53,8 @@ void SendAll(int fd, std::string_view bytes) {
   }
 }
 
-LoopbackListener::LoopbackListener(std::function<void(int fd)> serve) : serve_(std::move(serve)) {
+LoopbackListener::LoopbackListener(std::function<void(int fd)> serve, Serving serving)
+    : serve_(std::move(serve)), serving_(serving) {
   listenFd_ = ListenLoopback(port_);
   thread_ = std::thread([this] { Accept(); });
 }
@@ -66,6 +67,8 @@ LoopbackListener::~LoopbackListener() {
 void LoopbackListener::Stop() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
+  for (std::thread& server : servers_) server.join();
+  servers_.clear();
 }
 
 void LoopbackListener::Accept() {
@@ -73,7 +76,12 @@ void LoopbackListener::Accept() {
     pollfd entry{listenFd_, POLLIN, 0};
     if (poll(&entry, 1, kPollMs) <= 0) continue;
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) serve_(fd);
+    if (fd < 0) continue;
+    if (serving_ == Serving::kInTurn) {
+      serve_(fd);
+    } else {
+      servers_.emplace_back([this, fd] { serve_(fd); });
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 // threads, and the accept loop they share.
 //
 //   LoopbackListener listener_{[this](int fd) { Serve(fd); }};  // declared last
-//   ~Owner() { listener_.Stop(); ... }                         // before the rest goes
+//   ~Owner() { listener_.Stop(); }                             // before the rest goes
 #pragma once
 
 #include <netinet/in.h>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace htonal::test {
 
@@ -23,28 +24,33 @@ int ConnectLoopback(int port);
 void SendAll(int fd, std::string_view bytes);
 
 // A listening socket on a free loopback port and a thread that accepts its
-// connections, one at a time, and hands each to `serve` (which owns the
-// descriptor) until Stop(). A serve that waits must look at Stopping() at
-// least every few tens of milliseconds.
+// connections and hands each to `serve` (which owns the descriptor): in turn
+// on that thread, or each on a thread of its own (relays, which must serve
+// several at once). Until Stop(): a serve that waits must look at Stopping()
+// at least every few tens of milliseconds.
 class LoopbackListener {
  public:
-  explicit LoopbackListener(std::function<void(int fd)> serve);
+  enum class Serving { kInTurn, kEachOnItsOwnThread };
+
+  explicit LoopbackListener(std::function<void(int fd)> serve, Serving serving = Serving::kInTurn);
   ~LoopbackListener();
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
 
   int port() const { return port_; }
   bool Stopping() const { return stop_.load(); }
-  // Ends the accept loop and waits for it; safe to call again.
+  // Ends the accept loop and waits for it and every serve; safe to call again.
   void Stop();
 
  private:
   void Accept();
 
   std::function<void(int)> serve_;
+  const Serving serving_;
   int port_ = 0;
   int listenFd_ = -1;
   std::atomic<bool> stop_{false};
+  std::vector<std::thread> servers_;  // the accept thread's own until it ends
   std::thread thread_;
 };
 
