@@ -252,6 +252,7 @@ void RunSlices(std::string_view text) {
     start = end + 2;
 
     CheckLineText(AnalyseLyricLine(line));
+    CHECK(AnalyseLyricLine(line) == AnalyseLyricLinePlain(line));
     CheckLineText(AnalyseLyricLine(CleanLyricSegment(line)));
     CheckBlankedCleaning(line);
 

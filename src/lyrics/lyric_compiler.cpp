@@ -177,10 +177,11 @@ std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
 
 // How a line's text behind its time tags is cleaned: kPlain only loses its
 // leading "~" run, kNoted has notes but nothing else that stripping acts on,
-// kSpaced has single blanks that cleaning keeps as they are, kBlanked has
+// kSpaced has single blanks that cleaning keeps as they are, kTrimmed the
+// same between blanks at its start or end that cleaning trims, kBlanked has
 // other blanks or full-width blanks or brackets (and at most a head note:
 // CleanBlankedSegmentInto tells), kOther takes the full route.
-enum class TextKind { kPlain, kNoted, kSpaced, kBlanked, kOther };
+enum class TextKind { kPlain, kNoted, kSpaced, kTrimmed, kBlanked, kOther };
 
 // What one look at a text finds, as masks over its bytes (bit j for byte j,
 // at a character start or not): the marks that cleaning acts on, and the
@@ -264,6 +265,20 @@ bool KeepsItsBlanks(const TextMarks& m, std::size_t size) {
   return ((blankOrTilde & 1) | (m.blanks >> (size - 1) & 1) | (m.blanks & (blankOrTilde >> 1))) == 0;
 }
 
+// KeepsItsBlanks for the text without the blanks at its start and end
+// (some of them), which cleaning trims; a text of blanks alone is not one.
+bool KeepsItsBlanksWithin(const TextMarks& m, std::size_t size) {
+  const auto leading = static_cast<std::size_t>(std::countr_one(m.blanks));
+  const auto trailing = static_cast<std::size_t>(std::countl_one(m.blanks << (64 - size)));
+  if (leading + trailing == 0 || leading + trailing >= size) return false;
+  const std::size_t inner = size - leading - trailing;
+  const uint64_t keep = (uint64_t{1} << inner) - 1;  // inner < 64
+  TextMarks within;
+  within.blanks = m.blanks >> leading & keep;
+  within.tildes = m.tildes >> leading & keep;
+  return KeepsItsBlanks(within, inner);
+}
+
 // The kind of a text longer than kMaxMarkedText, byte by byte.
 TextKind ClassifyLongText(std::string_view s) {
   TextMarks m;
@@ -292,7 +307,9 @@ TextKind ClassifyText(std::string_view s, const char* floor) {
   const bool fullWidthMark = ((m.a1 & (m.a1 >> 1)) | (m.a3 & (m.bracketTrails >> 1))) != 0;
   const bool noted = m.parens != 0;
   if (!fullWidthMark && m.blanks == 0) return noted ? TextKind::kNoted : TextKind::kPlain;
-  return !fullWidthMark && !noted && KeepsItsBlanks(m, s.size()) ? TextKind::kSpaced : TextKind::kBlanked;
+  if (fullWidthMark || noted) return TextKind::kBlanked;
+  if (KeepsItsBlanks(m, s.size())) return TextKind::kSpaced;
+  return KeepsItsBlanksWithin(m, s.size()) ? TextKind::kTrimmed : TextKind::kBlanked;
 }
 
 // Where a record's text lies: in the source, or in the storage.
@@ -319,6 +336,13 @@ bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, std:
     case TextKind::kSpaced:
       place = {true, textBegin, text.size()};
       return true;
+    case TextKind::kTrimmed: {
+      // TrimSpaces walks to the end when it has to: a blank behind a lead
+      // byte is that character's second byte, and stays.
+      const std::string_view trimmed = TrimSpaces(text);
+      place = {true, textBegin + static_cast<std::size_t>(trimmed.data() - text.data()), trimmed.size()};
+      return true;
+    }
     case TextKind::kNoted:
       CleanNotedSegmentInto(text, storage);
       cleaned = std::string_view(storage).substr(begin);

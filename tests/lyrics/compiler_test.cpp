@@ -65,6 +65,16 @@ TEST(CompileLyrics, ShortRouteCleansAsTheFullRoute) {
       {"\xA1\xA1\xA1 a", nullptr},
       {"\x81\xA1\xA1 a", nullptr},
       {"a\xA3\xA8 \xA3", nullptr},
+      // Single blanks between blanks at the start or the end, which go.
+      {G("  我们 一起 baby "), "我们 一起 baby"},
+      {G(" 我们~ 一起  "), "我们~ 一起"},
+      {G("  ~我们 "), "我们"},
+      {G(" 我们 ~一起 "), "我们~一起"},
+      {"a \x81 ", nullptr},      // the last blank is the lead byte's second byte
+      {"a \x81  ", nullptr},
+      {"\x81\x81\x81 ", nullptr},
+      {"\x81\x81 \x81\x81 ", nullptr},
+      {"   ", nullptr},
   };
   for (const auto& c : cases) {
     for (const std::string tags : {"[00:01.00]", "[00:01.00][00:02.50]"}) {

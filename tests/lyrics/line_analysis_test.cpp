@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "test_support.h"
 
 namespace htonal {
@@ -9,6 +13,16 @@ namespace {
 
 using test::G;
 using test::U;
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  char buf[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", b);
+    out += buf;
+  }
+  return out;
+}
 
 TEST(AnalyseLyricLine, WorkedExample) {
   LineText t = AnalyseLyricLine(G("(男)我爱~你,(笑)啊"));
@@ -77,6 +91,36 @@ TEST(AnalyseLyricLine, UnbalancedNotesStillEnd) {
   EXPECT_EQ(t.timedBody, "");
   t = AnalyseLyricLine("a)");
   EXPECT_EQ(t.timedBody, "a)");
+}
+
+// The short routes for the usual line give what the full step gives for
+// every character: lines made of pieces that each route treats differently
+// (double-byte characters, also with a trail byte below 0x80 or "~", blanks
+// and marks, full-width punctuation, "~" runs, notes, stray bytes), of every
+// length around the 64 bytes where the routes part.
+TEST(AnalyseLyricLine, ShortRoutesAgreeWithTheFullStep) {
+  const std::string pieces[] = {G("我"), G("爱"), "a", "Z", " ", "  ", ",", ".", "?", "!", "~", "~~", "(", ")",
+                                G("，"), G("。"), G("？"), G("！"), G("　"), G("（"), G("）"), G("："), "\x81\x40",
+                                "\x83\x7E", "\x80", "\xFF", "\xA1", "\xA3", G("(男)"), G("(笑)")};
+  const std::size_t kinds = sizeof pieces / sizeof pieces[0];
+  uint32_t state = 2024;
+  auto next = [&state](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    std::string line;
+    const std::size_t target = next(90);
+    // Mostly the usual pieces (characters, blanks, letters), the rest now and then.
+    while (line.size() < target) line += pieces[next(4) == 0 ? next(kinds) : next(5)];
+    for (const std::string& text : {line, line.substr(0, target)}) {
+      const LineText plain = AnalyseLyricLinePlain(text);
+      LineText reused = AnalyseLyricLine(G("(旧)很长的一行文字~~ 用来留下内存 abc"));
+      AnalyseLyricLineInto(text, reused);
+      ASSERT_EQ(AnalyseLyricLine(text), plain) << Hex(text);
+      ASSERT_EQ(reused, plain) << Hex(text);
+    }
+  }
 }
 
 }  // namespace
