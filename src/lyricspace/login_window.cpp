@@ -61,8 +61,11 @@ LoginWindow::LoginWindow(AppContext& app) : QDialog(nullptr), app_(app) {
   CentreOnScreen(this);
   CreateControls();
   balloon_ = new BalloonTip(main_);
-  ShowLoginLayout();
+  // Read before the layout: should the date arrive in between, the window
+  // waits for a date it already has and takes it when shown, instead of
+  // showing the waiting layout without waiting.
   waitingForDate_ = !DateKnown();
+  ShowLoginLayout();
   if (waitingForDate_ && ConnectionKind(app_.spaceConfig) != 0) {
     // Any login window open when the date arrives takes it, also one opened
     // after this one while the fetch was still running.
