@@ -75,6 +75,18 @@ class TimeSet {
   std::size_t count_ = 0;
 };
 
+// Appends a record. The records keep their room from one compile to the
+// next, so growing is rare and kept out of line, and the usual append is a
+// store: a call per record costs more than the record.
+[[gnu::noinline]] void GrowRecords(std::vector<CompiledRecord>& records) {
+  records.reserve(records.capacity() * 2 + 64);
+}
+
+[[gnu::always_inline]] inline void AddRecord(std::vector<CompiledRecord>& records, const CompiledRecord& record) {
+  if (records.size() == records.capacity()) GrowRecords(records);
+  records.push_back(record);
+}
+
 // The header values met so far; the first value of each key wins.
 struct Header {
   std::string* values;  // title, artist, album, author
@@ -129,7 +141,7 @@ void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out,
       double t = TimeTagMs(tag);
       if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
         std::size_t begin = lyric.empty() ? 0 : static_cast<std::size_t>(lyric.data() - out.storage.data());
-        out.records.push_back({static_cast<int32_t>(t), false, begin, lyric.size()});
+        AddRecord(out.records, {static_cast<int32_t>(t), false, begin, lyric.size()});
       }
     }
     if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
@@ -380,7 +392,7 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   // False also when more tags follow.
   if (!CleanText(text, textBegin, ClassifyText(text, out.source.data()), out.storage, place)) return false;
   for (std::size_t k = tags; k-- > 0;) {
-    if (times.Insert(ms[k])) out.records.push_back({ms[k], place.inSource, place.begin, place.length});
+    if (times.Insert(ms[k])) AddRecord(out.records, {ms[k], place.inSource, place.begin, place.length});
   }
   return true;
 }
