@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "test_support.h"
 
@@ -93,6 +96,100 @@ TEST(Codepage, ShortRouteAgreesWithIconvOnBrokenText) {
   for (const std::string& c : utf16Cases) EXPECT_EQ(Utf16LeBytesToGbk(c), Utf16LeBytesToGbkPlain(c));
   EXPECT_EQ(Utf8ToGbk("a\xE6\x88" "b\xE6\x88\x91"), "a??b\xCE\xD2");
   EXPECT_EQ(Utf16LeBytesToGbk(std::string("\x11\x62" "a", 3)), "\xCE\xD2?");
+}
+
+// UTF-16 little-endian bytes of a UTF-8 text.
+std::string Utf16Le(std::string_view utf8) {
+  std::string bytes;
+  for (char16_t c : Utf8ToUtf16(utf8)) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// Long texts are converted many bytes at a time, with everything else left
+// to iconv: each awkward sequence is put at every place relative to those
+// steps (behind 0..130 ASCII bytes, then ordinary lyric text around it), and
+// alone, shorter than one step.
+TEST(Codepage, ShortRouteAgreesWithIconvAtEveryPlaceInLongText) {
+  const std::string lyric = "[00:12.34]晴天 我爱你，oh baby 岁月如歌　（副歌）\r\n";
+  const std::string utf8Cases[] = {
+      "\xE6\x88" "a",           // a sequence cut before ASCII
+      "\xE6\x88",               // cut at the text's end (the case alone)
+      "\xF0\x9F\x98\x80",       // four bytes: a character GBK lacks
+      "\x80",                   // a lone continuation byte
+      "\xE6\x88\x91\x91",       // a continuation byte too many
+      "\xE0\x80\x80",           // overlong
+      "\xED\xA0\x80",           // an encoded surrogate
+      "\xEF\xBF\xBF",           // U+FFFF
+      "我\xE2\x80\xA2你",        // a character GBK lacks between two of the table
+      "歌노歌",                  // one outside the table's pages
+      "\xC3\xA9",               // two bytes
+      "\xEF\xBB\xBF",           // a byte order mark inside the text
+      "\xFF\xFE\xF5",           // bytes no sequence has
+      std::string("\0", 1),     // NUL
+      "\xE6\xE6\x88\x91",       // a lead byte where a continuation belongs
+  };
+  for (const std::string& c : utf8Cases) {
+    EXPECT_EQ(Utf8ToGbk(c), Utf8ToGbkPlain(c)) << U(c);
+    for (std::size_t pad = 0; pad <= 130; ++pad) {
+      const std::string text = std::string(pad, 'x') + lyric + lyric + c + lyric + lyric + lyric;
+      ASSERT_EQ(Utf8ToGbk(text), Utf8ToGbkPlain(text)) << "after " << pad << ": " << U(c);
+      const std::string atEnd = std::string(pad, 'x') + lyric + lyric + lyric + c;
+      ASSERT_EQ(Utf8ToGbk(atEnd), Utf8ToGbkPlain(atEnd)) << "at the end after " << pad << ": " << U(c);
+    }
+  }
+  const std::string utf16Lyric = Utf16Le(lyric);
+  const std::string utf16Cases[] = {
+      std::string("\x3D\xD8\x00\xDE", 4),  // a surrogate pair
+      std::string("\x3D\xD8", 2),          // a lone high surrogate
+      std::string("\x00\xDE", 2),          // a lone low surrogate
+      std::string("\xFF\xFF", 2),          // U+FFFF
+      std::string("a", 1),                 // an odd byte: the units behind it shift
+      Utf16Le("我\xE2\x80\xA2你"),         // a character GBK lacks between two of the table
+      Utf16Le("歌노"),                      // one outside the table's pages
+      std::string("\xE9\x00", 2),          // é: a high byte of 0, no ASCII
+      std::string("\x00\x00", 2),          // NUL
+  };
+  for (const std::string& c : utf16Cases) {
+    EXPECT_EQ(Utf16LeBytesToGbk(c), Utf16LeBytesToGbkPlain(c));
+    for (std::size_t pad = 0; pad <= 130; ++pad) {
+      std::string padding;
+      for (std::size_t i = 0; i < pad; ++i) padding += std::string("x\0", 2);
+      const std::string text = padding + utf16Lyric + c + utf16Lyric + utf16Lyric;
+      ASSERT_EQ(Utf16LeBytesToGbk(text), Utf16LeBytesToGbkPlain(text)) << "after " << pad << " units";
+      const std::string atEnd = padding + utf16Lyric + utf16Lyric + c;
+      ASSERT_EQ(Utf16LeBytesToGbk(atEnd), Utf16LeBytesToGbkPlain(atEnd)) << "at the end after " << pad << " units";
+    }
+  }
+}
+
+// Random texts of ASCII runs, common Chinese characters and punctuation,
+// characters GBK lacks and garbage, as UTF-8 bytes and as UTF-16 bytes.
+TEST(Codepage, ShortRouteAgreesWithIconvOnRandomText) {
+  std::mt19937 rng(20240611);
+  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  const std::string pieces[] = {
+      "a", " ", "[00:12.34]", "oh baby ", "\r\n", "~", "我", "爱", "你", "，", "　", "（", "）", "•", "노",
+      "😀", "é", "\xE6\x88", "\x80", "\xFF", "\xED\xA0\x80", "\xEF\xBF\xBF",
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string utf8;
+    std::string utf16;
+    const uint32_t length = pick(600);
+    while (utf8.size() < length) {
+      // Mostly lyric text, now and then something awkward.
+      const uint32_t k = pick(10) < 8 ? pick(13) : pick(std::size(pieces));
+      std::string piece = pieces[k];
+      if (k == 6) piece = Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(0x4E00 + pick(0x5200))));
+      utf8 += piece;
+      const bool garbage = k >= 17;
+      utf16 += garbage ? piece : Utf16Le(piece);
+    }
+    ASSERT_EQ(Utf8ToGbk(utf8), Utf8ToGbkPlain(utf8)) << "round " << round << ": " << U(Utf8ToGbkPlain(utf8));
+    ASSERT_EQ(Utf16LeBytesToGbk(utf16), Utf16LeBytesToGbkPlain(utf16)) << "round " << round;
+  }
 }
 
 }  // namespace
