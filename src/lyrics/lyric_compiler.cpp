@@ -189,11 +189,12 @@ std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
 
 // How a line's text behind its time tags is cleaned: kPlain only loses its
 // leading "~" run, kNoted has notes but nothing else that stripping acts on,
-// kSpaced has single blanks that cleaning keeps as they are, kTrimmed the
-// same between blanks at its start or end that cleaning trims, kBlanked has
+// kSpaced has single blanks that cleaning keeps as they are, kCollapsed
+// has only blanks that cleaning trims, shrinks to one or drops before a "~"
+// (CollapsedBlanks tells which), kBlanked has
 // other blanks or full-width blanks or brackets (and at most a head note:
 // CleanBlankedSegmentInto tells), kOther takes the full route.
-enum class TextKind { kPlain, kNoted, kSpaced, kTrimmed, kBlanked, kOther };
+enum class TextKind { kPlain, kNoted, kSpaced, kCollapsed, kBlanked, kOther };
 
 // What one look at a text finds, as masks over its bytes (bit j for byte j,
 // at a character start or not): the marks that cleaning acts on, and the
@@ -208,6 +209,7 @@ struct TextMarks {
   uint64_t a1 = 0;             // 0xA1: both bytes of "　"
   uint64_t a3 = 0;             // 0xA3: the lead byte of "（" "）"
   uint64_t bracketTrails = 0;  // 0xA8 0xA9: their second bytes
+  uint64_t high = 0;           // 0x80 and above
 };
 
 // Texts up to this long are looked at through TextMarks, longer (rare) ones
@@ -223,6 +225,7 @@ void AddMarks(TextMarks& m, unsigned char b, unsigned shift) {
   if (b == 0xA1) m.a1 |= bit;
   if (b == 0xA3) m.a3 |= bit;
   if (b == 0xA8 || b == 0xA9) m.bracketTrails |= bit;
+  if (b >= 0x80) m.high |= bit;
 }
 
 #if defined(__SSE2__)
@@ -241,6 +244,7 @@ void AddMarks(TextMarks& m, unsigned char b, unsigned shift) {
   m.a1 |= bits(is('\xA1'));
   m.a3 |= bits(is('\xA3'));
   m.bracketTrails |= bits(_mm_or_si128(is('\xA8'), is('\xA9')));
+  m.high |= bits(v);
 }
 #endif
 
@@ -277,18 +281,27 @@ bool KeepsItsBlanks(const TextMarks& m, std::size_t size) {
   return ((blankOrTilde & 1) | (m.blanks >> (size - 1) & 1) | (m.blanks & (blankOrTilde >> 1))) == 0;
 }
 
-// KeepsItsBlanks for the text without the blanks at its start and end
-// (some of them), which cleaning trims; a text of blanks alone is not one.
-bool KeepsItsBlanksWithin(const TextMarks& m, std::size_t size) {
+// The bytes that cleaning drops from a text (of at most 64 bytes) whose
+// only marks are blanks: the blanks at its start and end, and each blank
+// followed by a blank or a "~" (a run of blanks keeps its last one, and
+// none before a "~"). 0 when cleaning does more: a blank is the second byte
+// of a character, a "~" follows the blanks at the start (the "~" in front
+// go too), or the text is blanks alone.
+uint64_t CollapsedBlanks(const TextMarks& m, std::size_t size) {
+  // Lead bytes: every other byte of a run of high bytes from its start (a
+  // run begins a character: what stands before it is a character of its
+  // own or the end of one). Adding the runs that start at an even place to
+  // the high bytes carries through them and clears them.
+  constexpr uint64_t kEven = 0x5555555555555555u;
+  const uint64_t runStarts = m.high & ~(m.high << 1);
+  const uint64_t evenRuns = m.high & ~(m.high + (runStarts & kEven));
+  const uint64_t leads = (evenRuns & kEven) | (m.high & ~evenRuns & ~kEven);
   const auto leading = static_cast<std::size_t>(std::countr_one(m.blanks));
+  if ((m.blanks & leads << 1) != 0 || leading >= size || (m.tildes >> leading & 1) != 0) return 0;
   const auto trailing = static_cast<std::size_t>(std::countl_one(m.blanks << (64 - size)));
-  if (leading + trailing == 0 || leading + trailing >= size) return false;
-  const std::size_t inner = size - leading - trailing;
-  const uint64_t keep = (uint64_t{1} << inner) - 1;  // inner < 64
-  TextMarks within;
-  within.blanks = m.blanks >> leading & keep;
-  within.tildes = m.tildes >> leading & keep;
-  return KeepsItsBlanks(within, inner);
+  const uint64_t text = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+  const uint64_t ends = ((uint64_t{1} << leading) - 1) | (trailing == 0 ? 0 : ~uint64_t{0} << (size - trailing));
+  return ((m.blanks & ((m.blanks | m.tildes) >> 1)) | ends) & text;
 }
 
 // The kind of a text longer than kMaxMarkedText, byte by byte.
@@ -310,7 +323,8 @@ TextKind ClassifyLongText(std::string_view s) {
 }
 
 // How the text behind a line's tags is cleaned; `floor` as for MarkText.
-TextKind ClassifyText(std::string_view s, const char* floor) {
+// For kCollapsed, the bytes that cleaning drops go to `dropped`.
+TextKind ClassifyText(std::string_view s, const char* floor, uint64_t& dropped) {
   if (s.empty()) return TextKind::kPlain;
   if (s.size() > kMaxMarkedText) return ClassifyLongText(s);
   const TextMarks m = MarkText(s, floor);
@@ -321,7 +335,8 @@ TextKind ClassifyText(std::string_view s, const char* floor) {
   if (!fullWidthMark && m.blanks == 0) return noted ? TextKind::kNoted : TextKind::kPlain;
   if (fullWidthMark || noted) return TextKind::kBlanked;
   if (KeepsItsBlanks(m, s.size())) return TextKind::kSpaced;
-  return KeepsItsBlanksWithin(m, s.size()) ? TextKind::kTrimmed : TextKind::kBlanked;
+  dropped = CollapsedBlanks(m, s.size());
+  return dropped != 0 ? TextKind::kCollapsed : TextKind::kBlanked;
 }
 
 // Where a record's text lies: in the source, or in the storage.
@@ -335,7 +350,8 @@ struct TextPlace {
 // trims them): in the source when cleaning leaves it as it is (most lines),
 // else appended to storage. False, with nothing appended, when the text
 // needs the full route.
-bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, std::string& storage, TextPlace& place) {
+bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, uint64_t dropped, std::string& storage,
+               TextPlace& place) {
   const std::size_t begin = storage.size();
   std::string_view cleaned;
   switch (kind) {
@@ -348,12 +364,24 @@ bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, std:
     case TextKind::kSpaced:
       place = {true, textBegin, text.size()};
       return true;
-    case TextKind::kTrimmed: {
-      // TrimSpaces walks to the end when it has to: a blank behind a lead
-      // byte is that character's second byte, and stays.
-      const std::string_view trimmed = TrimSpaces(text);
-      place = {true, textBegin + static_cast<std::size_t>(trimmed.data() - text.data()), trimmed.size()};
-      return true;
+    case TextKind::kCollapsed: {
+      // The kept bytes: in the source when they lie together (blanks went at
+      // the ends only), else appended a run at a time.
+      const uint64_t kept = ~dropped & (text.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << text.size()) - 1);
+      const auto first = static_cast<std::size_t>(std::countr_zero(kept));
+      const auto length = static_cast<std::size_t>(std::countr_one(kept >> first));
+      if (first + length == 64 || (kept >> (first + length)) == 0) {
+        place = {true, textBegin + first, length};
+        return true;
+      }
+      for (uint64_t rest = kept; rest != 0;) {
+        const auto from = static_cast<std::size_t>(std::countr_zero(rest));
+        const auto run = static_cast<std::size_t>(std::countr_one(rest >> from));
+        storage.append(text.data() + from, run);
+        rest = from + run == 64 ? 0 : rest & (~uint64_t{0} << (from + run));
+      }
+      cleaned = std::string_view(storage).substr(begin);
+      break;
     }
     case TextKind::kNoted:
       CleanNotedSegmentInto(text, storage);
@@ -390,7 +418,9 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   TextPlace place;
   const auto textBegin = static_cast<std::size_t>(text.data() - out.source.data());
   // False also when more tags follow.
-  if (!CleanText(text, textBegin, ClassifyText(text, out.source.data()), out.storage, place)) return false;
+  uint64_t dropped = 0;
+  const TextKind kind = ClassifyText(text, out.source.data(), dropped);
+  if (!CleanText(text, textBegin, kind, dropped, out.storage, place)) return false;
   for (std::size_t k = tags; k-- > 0;) {
     if (times.Insert(ms[k])) AddRecord(out.records, {ms[k], place.inSource, place.begin, place.length});
   }

@@ -65,6 +65,16 @@ TEST(CompileLyrics, ShortRouteCleansAsTheFullRoute) {
       {"\xA1\xA1\xA1 a", nullptr},
       {"\x81\xA1\xA1 a", nullptr},
       {"a\xA3\xA8 \xA3", nullptr},
+      // Blanks that only need trimming, shrinking or dropping before a "~",
+      // also at the edges of the 64 bytes looked at together.
+      {G("我们  一起   baby  "), "我们 一起 baby"},
+      {G("  我们  ~一起 ~"), "我们~一起~"},
+      {"\x81  a", nullptr},
+      {"\x81\x81  a  b", nullptr},
+      {"\x81\x81\x81  a", nullptr},
+      {std::string(30, 'a') + "  " + std::string(32, 'b'), nullptr},
+      {std::string(30, 'a') + "  " + std::string(31, 'b') + " ", nullptr},
+      {" " + std::string(30, 'a') + "  " + std::string(32, 'b'), nullptr},
       // Single blanks between blanks at the start or the end, which go.
       {G("  我们 一起 baby "), "我们 一起 baby"},
       {G(" 我们~ 一起  "), "我们~ 一起"},
