@@ -190,8 +190,8 @@ std::size_t CanonicalTimeTag(std::string_view s, int32_t& ms) {
 // How a line's text behind its time tags is cleaned: kPlain only loses its
 // leading "~" run, kNoted has notes but nothing else that stripping acts on,
 // kSpaced has single blanks that cleaning keeps as they are, kCollapsed
-// has only blanks that cleaning trims, shrinks to one or drops before a "~"
-// (CollapsedBlanks tells which), kBlanked has
+// has only blanks (ASCII or full-width) that cleaning trims, shrinks to one
+// or drops before a "~" (CollapseBlanks tells which), kBlanked has
 // other blanks or full-width blanks or brackets (and at most a head note:
 // CleanBlankedSegmentInto tells), kOther takes the full route.
 enum class TextKind { kPlain, kNoted, kSpaced, kCollapsed, kBlanked, kOther };
@@ -281,13 +281,19 @@ bool KeepsItsBlanks(const TextMarks& m, std::size_t size) {
   return ((blankOrTilde & 1) | (m.blanks >> (size - 1) & 1) | (m.blanks & (blankOrTilde >> 1))) == 0;
 }
 
-// The bytes that cleaning drops from a text (of at most 64 bytes) whose
-// only marks are blanks: the blanks at its start and end, and each blank
-// followed by a blank or a "~" (a run of blanks keeps its last one, and
-// none before a "~"). 0 when cleaning does more: a blank is the second byte
-// of a character, a "~" follows the blanks at the start (the "~" in front
-// go too), or the text is blanks alone.
-uint64_t CollapsedBlanks(const TextMarks& m, std::size_t size) {
+// What cleaning does to a text (of at most 64 bytes) whose only marks are
+// blanks, ASCII or full-width, as masks of its bytes: every run of them
+// goes at the start and the end of the text and before a "~", and shrinks
+// to one ASCII blank elsewhere.
+struct BlankCollapse {
+  uint64_t dropped = 0;  // the bytes that go
+  uint64_t blanks = 0;   // the kept bytes that stand for a run: written as " "
+};
+
+// The collapse of such a text, or none (both masks 0) when cleaning does
+// more: an ASCII blank is a character's second byte, a "~" follows the
+// blanks at the start (the "~" in front go too), or the text is blanks alone.
+BlankCollapse CollapseBlanks(const TextMarks& m, std::size_t size) {
   // Lead bytes: every other byte of a run of high bytes from its start (a
   // run begins a character: what stands before it is a character of its
   // own or the end of one). Adding the runs that start at an even place to
@@ -296,12 +302,15 @@ uint64_t CollapsedBlanks(const TextMarks& m, std::size_t size) {
   const uint64_t runStarts = m.high & ~(m.high << 1);
   const uint64_t evenRuns = m.high & ~(m.high + (runStarts & kEven));
   const uint64_t leads = (evenRuns & kEven) | (m.high & ~evenRuns & ~kEven);
-  const auto leading = static_cast<std::size_t>(std::countr_one(m.blanks));
-  if ((m.blanks & leads << 1) != 0 || leading >= size || (m.tildes >> leading & 1) != 0) return 0;
-  const auto trailing = static_cast<std::size_t>(std::countl_one(m.blanks << (64 - size)));
+  const uint64_t fullWidth = leads & m.a1 & (m.a1 >> 1);  // "　"
+  const uint64_t blanks = m.blanks | fullWidth | fullWidth << 1;
+  const auto leading = static_cast<std::size_t>(std::countr_one(blanks));
+  if ((m.blanks & leads << 1) != 0 || leading >= size || (m.tildes >> leading & 1) != 0) return {};
+  const auto trailing = static_cast<std::size_t>(std::countl_one(blanks << (64 - size)));
   const uint64_t text = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
   const uint64_t ends = ((uint64_t{1} << leading) - 1) | (trailing == 0 ? 0 : ~uint64_t{0} << (size - trailing));
-  return ((m.blanks & ((m.blanks | m.tildes) >> 1)) | ends) & text;
+  const uint64_t dropped = ((blanks & ((blanks | m.tildes) >> 1)) | ends) & text;
+  return {dropped, blanks & ~dropped & ~m.blanks};
 }
 
 // The kind of a text longer than kMaxMarkedText, byte by byte.
@@ -323,20 +332,21 @@ TextKind ClassifyLongText(std::string_view s) {
 }
 
 // How the text behind a line's tags is cleaned; `floor` as for MarkText.
-// For kCollapsed, the bytes that cleaning drops go to `dropped`.
-TextKind ClassifyText(std::string_view s, const char* floor, uint64_t& dropped) {
+// For kCollapsed, what cleaning does goes to `collapse`.
+TextKind ClassifyText(std::string_view s, const char* floor, BlankCollapse& collapse) {
   if (s.empty()) return TextKind::kPlain;
   if (s.size() > kMaxMarkedText) return ClassifyLongText(s);
   const TextMarks m = MarkText(s, floor);
   if (m.breaks != 0) return TextKind::kOther;
   // A byte pair "　" or "（" "）": a lead byte with its second byte behind it.
-  const bool fullWidthMark = ((m.a1 & (m.a1 >> 1)) | (m.a3 & (m.bracketTrails >> 1))) != 0;
+  const bool fullWidthBlank = (m.a1 & (m.a1 >> 1)) != 0;
+  const bool fullWidthBracket = (m.a3 & (m.bracketTrails >> 1)) != 0;
   const bool noted = m.parens != 0;
-  if (!fullWidthMark && m.blanks == 0) return noted ? TextKind::kNoted : TextKind::kPlain;
-  if (fullWidthMark || noted) return TextKind::kBlanked;
-  if (KeepsItsBlanks(m, s.size())) return TextKind::kSpaced;
-  dropped = CollapsedBlanks(m, s.size());
-  return dropped != 0 ? TextKind::kCollapsed : TextKind::kBlanked;
+  if (!fullWidthBlank && !fullWidthBracket && m.blanks == 0) return noted ? TextKind::kNoted : TextKind::kPlain;
+  if (fullWidthBracket || noted) return TextKind::kBlanked;
+  if (!fullWidthBlank && KeepsItsBlanks(m, s.size())) return TextKind::kSpaced;
+  collapse = CollapseBlanks(m, s.size());
+  return (collapse.dropped | collapse.blanks) != 0 ? TextKind::kCollapsed : TextKind::kBlanked;
 }
 
 // Where a record's text lies: in the source, or in the storage.
@@ -350,8 +360,8 @@ struct TextPlace {
 // trims them): in the source when cleaning leaves it as it is (most lines),
 // else appended to storage. False, with nothing appended, when the text
 // needs the full route.
-bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, uint64_t dropped, std::string& storage,
-               TextPlace& place) {
+bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, const BlankCollapse& collapse,
+               std::string& storage, TextPlace& place) {
   const std::size_t begin = storage.size();
   std::string_view cleaned;
   switch (kind) {
@@ -367,10 +377,11 @@ bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, uint
     case TextKind::kCollapsed: {
       // The kept bytes: in the source when they lie together (blanks went at
       // the ends only), else appended a run at a time.
-      const uint64_t kept = ~dropped & (text.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << text.size()) - 1);
+      const uint64_t kept =
+          ~collapse.dropped & (text.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << text.size()) - 1);
       const auto first = static_cast<std::size_t>(std::countr_zero(kept));
       const auto length = static_cast<std::size_t>(std::countr_one(kept >> first));
-      if (first + length == 64 || (kept >> (first + length)) == 0) {
+      if (collapse.blanks == 0 && (first + length == 64 || (kept >> (first + length)) == 0)) {
         place = {true, textBegin + first, length};
         return true;
       }
@@ -379,6 +390,12 @@ bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, uint
         const auto run = static_cast<std::size_t>(std::countr_one(rest >> from));
         storage.append(text.data() + from, run);
         rest = from + run == 64 ? 0 : rest & (~uint64_t{0} << (from + run));
+      }
+      // A run that ends in a full-width blank keeps that blank's second
+      // byte, which stands for the ASCII blank.
+      for (uint64_t rest = collapse.blanks; rest != 0; rest &= rest - 1) {
+        const uint64_t before = kept & ((uint64_t{1} << std::countr_zero(rest)) - 1);
+        storage[begin + static_cast<std::size_t>(std::popcount(before))] = ' ';
       }
       cleaned = std::string_view(storage).substr(begin);
       break;
@@ -418,9 +435,9 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   TextPlace place;
   const auto textBegin = static_cast<std::size_t>(text.data() - out.source.data());
   // False also when more tags follow.
-  uint64_t dropped = 0;
-  const TextKind kind = ClassifyText(text, out.source.data(), dropped);
-  if (!CleanText(text, textBegin, kind, dropped, out.storage, place)) return false;
+  BlankCollapse collapse;
+  const TextKind kind = ClassifyText(text, out.source.data(), collapse);
+  if (!CleanText(text, textBegin, kind, collapse, out.storage, place)) return false;
   for (std::size_t k = tags; k-- > 0;) {
     if (times.Insert(ms[k])) AddRecord(out.records, {ms[k], place.inSource, place.begin, place.length});
   }

@@ -69,6 +69,11 @@ TEST(CompileLyrics, ShortRouteCleansAsTheFullRoute) {
       // also at the edges of the 64 bytes looked at together.
       {G("我们  一起   baby  "), "我们 一起 baby"},
       {G("  我们  ~一起 ~"), "我们~一起~"},
+      {G("我们　 一起 　baby"), "我们 一起 baby"},
+      {G("我们　~一起　"), "我们~一起"},
+      {G(" 　我们　"), "我们"},
+      {"\xB0\xA1\xA1\xA1 a", nullptr},  // a character's second byte, then "　"
+      {"\xB0\xA1\xA1\xA1\xA1 a", nullptr},
       {"\x81  a", nullptr},
       {"\x81\x81  a  b", nullptr},
       {"\x81\x81\x81  a", nullptr},
