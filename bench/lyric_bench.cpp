@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "lyrics/line_analysis.h"
 #include "lyrics/lyric_builder.h"
 #include "lyrics/lyric_clock.h"
 #include "lyrics/lyric_compiler.h"
@@ -367,7 +368,7 @@ void SetRealLyricCounters(benchmark::State& state, Encoding encoding) {
 
 // Before timing: each file reads as the GBK text, the document built
 // directly is the one built through the compiled text, and the short routes
-// of conversion and compiling give what the plain ones give.
+// of conversion, compiling and analysis give what the plain ones give.
 bool RealLyricAgrees(Encoding encoding) {
   const RealLyric& lyric = FileRealLyric();
   const std::string bytes = EncodedLyric(lyric, encoding);
@@ -377,6 +378,11 @@ bool RealLyricAgrees(Encoding encoding) {
   if (encoding == Encoding::kUtf16LeBom && Utf16LeBytesToGbk(body) != Utf16LeBytesToGbkPlain(body)) return false;
   const std::string compiled = CompileLyrics(lyric.text);
   if (compiled != CompileLyricsPlain(lyric.text)) return false;
+  CompiledLyric records;
+  CompileLyricsInto(lyric.text, records);
+  for (const CompiledRecord& r : records.records) {
+    if (AnalyseLyricLine(records.Text(r)) != AnalyseLyricLinePlain(records.Text(r))) return false;
+  }
   LyricDocument direct, viaCompiled;
   BuildLyricDocumentFromText(direct, lyric.text, lyric.songLengthMs, 1);
   BuildLyricDocument(viaCompiled, compiled, lyric.songLengthMs, 1);
