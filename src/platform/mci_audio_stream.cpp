@@ -31,8 +31,30 @@ constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugSkip = 2;
 constexpr int64_t kFullVolume = 1000;
 
+// libav's MP3 decoders and mpg123's share a rank, and decodebin breaks the tie
+// by name, so libav's won. Its plugin maps libavcodec with every codec the
+// system has (about 38 MB more resident memory, and the start pays for its
+// relocations), where mpg123's decodes MP3 alone as well: mpg123 wins the tie.
+void PreferMpg123ForMp3() {
+  GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+  if (!mpg123) return;
+  guint libavRank = 0;
+  for (const char* name : {"avdec_mp3", "avdec_mp3float"}) {
+    if (GstPluginFeature* libav = gst_registry_lookup_feature(gst_registry_get(), name)) {
+      libavRank = std::max(libavRank, gst_plugin_feature_get_rank(libav));
+      gst_object_unref(libav);
+    }
+  }
+  if (gst_plugin_feature_get_rank(mpg123) <= libavRank) gst_plugin_feature_set_rank(mpg123, libavRank + 1);
+  gst_object_unref(mpg123);
+}
+
 bool InitGstreamer() {
-  static const bool ready = gst_init_check(nullptr, nullptr, nullptr);
+  static const bool ready = [] {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+    PreferMpg123ForMp3();
+    return true;
+  }();
   return ready;
 }
 

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/file_system.h"
 #include "platform/mci.h"
 #include "platform/mci_audio_stream.h"
+#include "platform/gst_watch.h"
 #include "platform/mci_gstreamer.h"
 #include "test_support.h"
 
@@ -116,63 +116,16 @@ int PeakOfRecording(const std::string& path) {
   return -1;
 }
 
-// Every element GStreamer creates in this process, by its factory's class
-// ("Codec/Decoder/Video", "Sink/Video", ...), through a tracer hook.
-class ElementWatch {
- public:
-  static ElementWatch& Get() {
-    static ElementWatch watch;
-    return watch;
+// "factory (class)" of each element seen whose class names pictures or text.
+std::vector<std::string> PictureOrTextElements(const std::vector<std::string>& elements) {
+  std::vector<std::string> found;
+  for (const std::string& s : elements) {
+    if (s.find("Video") != std::string::npos || s.find("Image") != std::string::npos ||
+        s.find("Subtitle") != std::string::npos)
+      found.push_back(s);
   }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    seen_.clear();
-  }
-  // "name (class)" of each element whose class names pictures or text.
-  std::vector<std::string> PictureOrTextElements() {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> found;
-    for (const std::string& s : seen_) {
-      if (s.find("Video") != std::string::npos || s.find("Image") != std::string::npos ||
-          s.find("Subtitle") != std::string::npos)
-        found.push_back(s);
-    }
-    return found;
-  }
-  std::size_t Count() {
-    std::lock_guard lock(mutex_);
-    return seen_.size();
-  }
-
- private:
-  struct Tracer {
-    GstTracer parent;
-  };
-  struct TracerClass {
-    GstTracerClass parent;
-  };
-
-  ElementWatch() {
-    gst_init(nullptr, nullptr);
-    static GType type = g_type_register_static_simple(GST_TYPE_TRACER, "HtonalTestElementWatch", sizeof(TracerClass),
-                                                      nullptr, sizeof(Tracer), nullptr, GTypeFlags(0));
-    GstTracer* tracer = GST_TRACER(g_object_new(type, nullptr));
-    gst_tracing_register_hook(tracer, "element-new", G_CALLBACK(OnElementNew));
-  }
-
-  static void OnElementNew(GObject*, GstClockTime, GstElement* element) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory) return;
-    std::string entry = std::string(GST_OBJECT_NAME(factory)) + " (" +
-                        gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) + ")";
-    ElementWatch& watch = Get();
-    std::lock_guard lock(watch.mutex_);
-    watch.seen_.push_back(entry);
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> seen_;
-};
+  return found;
+}
 
 class HostileFile : public ::testing::Test {
  protected:
@@ -256,7 +209,7 @@ TEST_F(HostileFile, VideoBesideTheSoundIsNeverDecodedOrShown) {
   std::string mkv = PathOf("clip.mp3");
   ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=duration=2:size=64x48 -f lavfi -i sine=frequency=440:duration=2 -i '" +
                      subtitles + "' -map 0 -map 1 -map 2 -c:v mpeg4 -c:a mp2 -c:s srt -f matroska '" + mkv + "'"));
-  ElementWatch& watch = ElementWatch::Get();
+  test::GstWatch& watch = test::GstWatch::Get();
   for (const std::string& path : {wma, mkv}) {
     SCOPED_TRACE(path);
     std::string heard = PathOf("heard.wav");
@@ -269,8 +222,9 @@ TEST_F(HostileFile, VideoBesideTheSoundIsNeverDecodedOrShown) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       EXPECT_EQ(Code("Close AudioMCI"), 0u);
     });
-    EXPECT_GT(watch.Count(), 0u) << "the element watch saw nothing";
-    EXPECT_EQ(watch.PictureOrTextElements(), std::vector<std::string>{});
+    std::vector<std::string> elements = watch.Elements();
+    EXPECT_GT(elements.size(), 0u) << "the element watch saw nothing";
+    EXPECT_EQ(PictureOrTextElements(elements), std::vector<std::string>{});
     // The sound itself was heard: the recording holds more than silence.
     EXPECT_GT(PeakOfRecording(heard), 1000);
   }
