@@ -1,5 +1,6 @@
 #include "platform/mci_audio_stream.h"
 
+#include <gst/audio/gstaudiodecoder.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
 
@@ -30,6 +31,13 @@ constexpr guint kPlayFlagAudio = 1u << 1;
 constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugSkip = 2;
 constexpr int64_t kFullVolume = 1000;
+// Decoders hand on their sound in pieces of at least this length instead of a
+// frame at a time (26 ms of MP3): every piece wakes the streaming threads and
+// the real-time output once, and each wake-up costs far more than decoding a
+// frame (a 60 s MP3 decodes in 0.04 s of CPU, but took 0.6 s played in real
+// time a frame at a time). The sound controls act on a piece as the output
+// takes it, so a change reaches the output within a piece of being made.
+constexpr gint64 kDecodedChunk = 100 * GST_MSECOND;
 
 // libav's MP3 decoders and mpg123's share a rank, and decodebin breaks the tie
 // by name, so libav's won. Its plugin maps libavcodec with every codec the
@@ -98,6 +106,8 @@ void SetUpElement(GstElement*, GstElement* element, gpointer) {
     g_signal_connect(element, "autoplug-select", G_CALLBACK(SkipPicturesAndText), nullptr);
   } else if (name == "fluiddec" && SoundFont()) {
     g_object_set(element, "soundfont", SoundFont(), nullptr);
+  } else if (GST_IS_AUDIO_DECODER(element)) {
+    g_object_set(element, "min-latency", kDecodedChunk, nullptr);
   }
 }
 

@@ -76,39 +76,52 @@ OutputBin::~OutputBin() {
 }
 
 bool OutputBin::BuildHead() {
-  GstElement* convertIn = AddElement(bin_, "audioconvert");
-  volume_ = AddElement(bin_, "volume");
-  panorama_ = AddElement(bin_, "audiopanorama");
   headOut_ = AddElement(bin_, "audioconvert");
-  if (!convertIn || !volume_ || !panorama_ || !headOut_) return false;
-  // "simple" only lowers the other side; the default method mixes it in.
-  gst_util_set_object_arg(G_OBJECT(panorama_), "method", "simple");
-  if (!gst_element_link_many(convertIn, volume_, panorama_, headOut_, nullptr)) return false;
-  GstPad* target = gst_element_get_static_pad(convertIn, "sink");
+  if (!headOut_) return false;
+  GstPad* target = gst_element_get_static_pad(headOut_, "sink");
   gst_element_add_pad(bin_, gst_ghost_pad_new("sink", target));
   gst_object_unref(target);
   return true;
 }
 
+GstElement* OutputBin::AddSoundControls(GstElement* from) {
+  volume_ = AddElement(bin_, "volume");
+  panorama_ = AddElement(bin_, "audiopanorama");
+  GstElement* convertOut = AddElement(bin_, "audioconvert");
+  if (!volume_ || !panorama_ || !convertOut) return nullptr;
+  // "simple" only lowers the other side; the default method mixes it in.
+  gst_util_set_object_arg(G_OBJECT(panorama_), "method", "simple");
+  return gst_element_link_many(from, volume_, panorama_, convertOut, nullptr) ? convertOut : nullptr;
+}
+
 bool OutputBin::BuildDesktopTail() {
+  GstElement* controlled = AddSoundControls(headOut_);
   GstElement* resample = AddElement(bin_, "audioresample");
   GstElement* sink = AddElement(bin_, "autoaudiosink");
-  return resample && sink && gst_element_link_many(headOut_, resample, sink, nullptr);
+  return controlled && resample && sink && gst_element_link_many(controlled, resample, sink, nullptr);
 }
 
 bool OutputBin::BuildNullTail() {
+  GstElement* controlled = AddSoundControls(headOut_);
   GstElement* sink = RealTimeNullSink(bin_);
-  return sink && gst_element_link(headOut_, sink);
+  return controlled && sink && gst_element_link(controlled, sink);
 }
 
+// The tee hands each piece to the real-time sink first and to the recording
+// once that sink has let it through, so the sound controls sit in the
+// recording's branch: there a change reaches the piece after the one being
+// heard, where before the sink it would miss the piece already waiting there.
 bool OutputBin::BuildWavTail(const std::string& path) {
-  GstElement* format = AddElement(bin_, "capsfilter");
   GstElement* tee = AddElement(bin_, "tee");
   GstElement* clockSink = RealTimeNullSink(bin_);
   fileQueue_ = AddElement(bin_, "queue");
+  if (!tee || !clockSink || !fileQueue_) return false;
+  GstElement* controlled = AddSoundControls(fileQueue_);
+  GstElement* format = AddElement(bin_, "capsfilter");
   encoder_ = AddElement(bin_, "wavenc");
   fileSink_ = AddElement(bin_, "filesink");
-  if (!format || !tee || !clockSink || !fileQueue_ || !encoder_ || !fileSink_) return false;
+  if (!controlled || !format || !encoder_ || !fileSink_) return false;
+  fileBranch_ = {fileQueue_, volume_, panorama_, controlled, format, encoder_, fileSink_};
   GstCaps* s16 = gst_caps_from_string("audio/x-raw,format=S16LE");
   g_object_set(format, "caps", s16, nullptr);
   gst_caps_unref(s16);
@@ -122,8 +135,9 @@ bool OutputBin::BuildWavTail(const std::string& path) {
   gst_util_set_object_arg(G_OBJECT(fileSink_), "buffer-mode", "unbuffered");
   // Not a sink to the bin: no preroll, EOS or position of the pipeline waits on it.
   GST_OBJECT_FLAG_UNSET(fileSink_, GST_ELEMENT_FLAG_SINK);
-  if (!gst_element_link_many(headOut_, format, tee, clockSink, nullptr)) return false;
-  if (!gst_element_link_many(tee, fileQueue_, encoder_, fileSink_, nullptr)) return false;
+  if (!gst_element_link_many(headOut_, tee, clockSink, nullptr)) return false;
+  if (!gst_element_link(tee, fileQueue_) || !gst_element_link_many(controlled, format, encoder_, fileSink_, nullptr))
+    return false;
   AddFileProbes();
   return StartRecording();
 }
@@ -144,9 +158,10 @@ void OutputBin::AddFileProbes() {
 
 bool OutputBin::StartRecording() {
   bool started = true;
-  for (GstElement* e : {fileSink_, encoder_, fileQueue_}) {
-    gst_element_set_locked_state(e, TRUE);
-    started = started && gst_element_set_state(e, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+  // From the file back, so that no element passes data to one not yet started.
+  for (auto e = fileBranch_.rbegin(); e != fileBranch_.rend(); ++e) {
+    gst_element_set_locked_state(*e, TRUE);
+    started = started && gst_element_set_state(*e, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
   }
   if (!started) StopRecording();
   recording_ = started;
@@ -154,7 +169,7 @@ bool OutputBin::StartRecording() {
 }
 
 void OutputBin::StopRecording() {
-  for (GstElement* e : {fileQueue_, encoder_, fileSink_}) gst_element_set_state(e, GST_STATE_NULL);
+  for (GstElement* e : fileBranch_) gst_element_set_state(e, GST_STATE_NULL);
 }
 
 void OutputBin::SetSound(double factor, bool mute, MciChannels channels) {

@@ -7,6 +7,8 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/mci_command.h"
 
@@ -30,6 +32,8 @@ class OutputBin {
  private:
   OutputBin() = default;
   bool BuildHead();
+  // volume, panorama and a converter after `from`; the converter, or nullptr.
+  GstElement* AddSoundControls(GstElement* from);
   bool BuildDesktopTail();
   bool BuildNullTail();
   bool BuildWavTail(const std::string& path);
@@ -38,7 +42,7 @@ class OutputBin {
   void StopRecording();
 
   GstElement* bin_ = nullptr;
-  GstElement* headOut_ = nullptr;  // where the tail links on
+  GstElement* headOut_ = nullptr;  // the converter the tail links on
   GstElement* volume_ = nullptr;
   GstElement* panorama_ = nullptr;
   // The recording branch runs in PLAYING on its own, outside the pipeline's
@@ -46,6 +50,7 @@ class OutputBin {
   GstElement* fileQueue_ = nullptr;
   GstElement* encoder_ = nullptr;
   GstElement* fileSink_ = nullptr;
+  std::vector<GstElement*> fileBranch_;  // from the queue to the file, in order
   struct FileEnd;
   std::shared_ptr<FileEnd> fileEnd_;
   bool recording_ = false;

@@ -1,5 +1,6 @@
 // What playing costs the machine, checked through what GStreamer does: the
-// MP3 decoder chosen.
+// MP3 decoder chosen and the size of the pieces the real-time output wakes up
+// for.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,23 @@ TEST_F(PlayingCost, Mp3IsDecodedByMpg123) {
   std::vector<std::string> elements = watch_.Elements();
   EXPECT_TRUE(HasElement(elements, "mpg123audiodec ")) << ::testing::PrintToString(elements);
   EXPECT_FALSE(HasElement(elements, "avdec_")) << ::testing::PrintToString(elements);
+}
+
+// Each piece wakes the streaming threads and the real-time output once: a
+// decoder hands on a tenth of a second at least, not one frame of 26 ms (MP3)
+// or 23 ms (Ogg Vorbis).
+TEST_F(PlayingCost, TheOutputGetsTheSoundInPiecesOfATenthOfASecond) {
+  ASSERT_TRUE(Ffmpeg("-i '" + wav_ + "' -c:a libvorbis '" + PathOf("song.ogg") + "'"));
+  for (const std::string& song : {PathOf("song.mp3"), PathOf("song.ogg")}) {
+    SCOPED_TRACE(song);
+    watch_.Clear();
+    Play(song, 1000);
+    EXPECT_EQ(Code("Close AudioMCI"), 0u);
+    std::vector<GstClockTime> pieces = watch_.SinkBufferDurations();
+    ASSERT_GE(pieces.size(), 5u);
+    // The last piece of the song may be shorter; a second of it has no last piece.
+    for (GstClockTime duration : pieces) EXPECT_GE(duration, 100 * GST_MSECOND);
+  }
 }
 
 }  // namespace

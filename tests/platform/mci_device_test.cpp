@@ -216,8 +216,11 @@ TEST_F(AudioDevice, PositionFollowsPlayPauseSeekAndTheEnd) {
   EXPECT_EQ(Position(), 0);
 }
 
+// A change is heard within kTransitionMs, whether the song's pieces come
+// from a file of samples or from a decoder.
 TEST_F(AudioDevice, RecordingHoldsVolumeMuteAndChannelChoice) {
-  std::string out = PathOf("heard.wav");
+  std::string wav = dir_.Write("song.wav", test::SineWav(kSongMs, {440, 660}));
+  ASSERT_TRUE(Ffmpeg("-i '" + wav + "' -b:a 128k '" + PathOf("song.mp3") + "'"));
   struct Step {
     std::vector<std::string> commands;
     double left, right;  // level heard, relative to the source
@@ -229,31 +232,38 @@ TEST_F(AudioDevice, RecordingHoldsVolumeMuteAndChannelChoice) {
       {{"Setaudio AudioMCI On", "Set AudioMCI Audio All On", "Setaudio AudioMCI Volume TO  500"}, 0.5, 0.5},
       {{"Set AudioMCI Audio All Off"}, 0, 0},
   };
-  std::vector<int64_t> startMs;
-  int64_t endMs = 0;
-  device_ = CreateAudioDevice("wav:" + out);
-  ASSERT_EQ(Code(OpenCommand(dir_.Write("song.wav", test::SineWav(kSongMs, {440, 660})))), 0u);
-  EXPECT_EQ(Code("Play AudioMCI"), 0u);
-  for (const Step& step : steps) {
-    for (const std::string& c : step.commands) EXPECT_EQ(Code(c), 0u) << c;
-    startMs.push_back(Position());
-    SleepMs(300);
-  }
-  endMs = Position();
-  EXPECT_EQ(Code("Close AudioMCI"), 0u);
+  for (const std::string& song : {wav, PathOf("song.mp3")}) {
+    SCOPED_TRACE(song);
+    std::string out = PathOf("heard.wav");
+    std::vector<int64_t> startMs;
+    device_ = CreateAudioDevice("wav:" + out);
+    ASSERT_EQ(Code(OpenCommand(song)), 0u);
+    EXPECT_EQ(Code("Play AudioMCI"), 0u);
+    for (const Step& step : steps) {
+      for (const std::string& c : step.commands) EXPECT_EQ(Code(c), 0u) << c;
+      startMs.push_back(Position());
+      SleepMs(300);
+    }
+    int64_t endMs = Position();
+    EXPECT_EQ(Code("Close AudioMCI"), 0u);
 
-  Recording heard = ReadRecording(out);
-  ASSERT_EQ(heard.channels, 2u);
-  EXPECT_EQ(heard.rate, uint32_t{kRate});
-  EXPECT_EQ(heard.bits, 16u);
-  // Written in real time: as long as what was played.
-  EXPECT_NEAR(heard.DurationMs(), endMs, 150);
-  for (std::size_t i = 0; i < std::size(steps); ++i) {
-    int64_t from = startMs[i] + kTransitionMs;
-    int64_t to = (i + 1 < std::size(steps) ? startMs[i + 1] : endMs) - 20;
-    SCOPED_TRACE("step " + std::to_string(i) + " from " + std::to_string(from) + " to " + std::to_string(to));
-    EXPECT_NEAR(Level(heard, 0, from, to), steps[i].left, 0.03);
-    EXPECT_NEAR(Level(heard, 1, from, to), steps[i].right, 0.03);
+    Recording heard = ReadRecording(out);
+    ASSERT_EQ(heard.channels, 2u);
+    EXPECT_EQ(heard.rate, uint32_t{kRate});
+    EXPECT_EQ(heard.bits, 16u);
+    // Written in real time: as long as what was played.
+    EXPECT_NEAR(heard.DurationMs(), endMs, 150);
+    // Levels relative to the song at full volume: the WAV's is the source's,
+    // the MP3 comes out of its encoder a little quieter.
+    double full = song == wav ? 1.0 : Level(heard, 0, kTransitionMs, startMs[1] - 20);
+    EXPECT_NEAR(full, 1, 0.1);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      int64_t from = startMs[i] + kTransitionMs;
+      int64_t to = (i + 1 < std::size(steps) ? startMs[i + 1] : endMs) - 20;
+      SCOPED_TRACE("step " + std::to_string(i) + " from " + std::to_string(from) + " to " + std::to_string(to));
+      EXPECT_NEAR(Level(heard, 0, from, to), steps[i].left * full, 0.03);
+      EXPECT_NEAR(Level(heard, 1, from, to), steps[i].right * full, 0.03);
+    }
   }
 }
 
