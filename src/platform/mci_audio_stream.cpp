@@ -196,6 +196,9 @@ void AudioStream::HandleMessage(GstMessage* message) {
       atEnd_ = true;
       state_ = State::kStopped;
       break;
+    case GST_MESSAGE_DURATION_CHANGED:
+      lengthChanged_ = true;
+      break;
     case GST_MESSAGE_ERROR:
       failed_ = true;
       state_ = State::kStopped;
@@ -224,7 +227,10 @@ int64_t AudioStream::LengthMs() {
         return gst_element_query_duration(playbin, GST_FORMAT_TIME, &ns) ? ns : gint64{0};
       },
       kCallDeadline);
-  if (ns && *ns > 0) lengthMs_ = ToMs(*ns);
+  if (ns && *ns > 0) {
+    lengthMs_ = ToMs(*ns);
+    lengthChanged_ = false;
+  }
   return lengthMs_;
 }
 
@@ -238,7 +244,13 @@ int64_t AudioStream::PositionMs() {
         return gst_element_query_position(playbin, GST_FORMAT_TIME, &ns) ? ns : gint64{-1};
       },
       kCallDeadline);
-  if (ns && *ns >= 0) lastPositionMs_ = std::clamp<int64_t>(ToMs(*ns), 0, LengthMs());
+  if (!ns || *ns < 0) return lastPositionMs_;
+  // A duration query travels up the whole pipeline and costs twice a position
+  // query, so the length is asked again only when it may have changed: when
+  // the position passes it, or when the pipeline says so.
+  int64_t ms = std::max<int64_t>(ToMs(*ns), 0);
+  if (ms > lengthMs_ || lengthChanged_) ms = std::min(ms, LengthMs());
+  lastPositionMs_ = ms;
   return lastPositionMs_;
 }
 

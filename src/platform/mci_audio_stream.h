@@ -77,6 +77,7 @@ class AudioStream {
   std::optional<int64_t> heldMs_;  // a seek target, shown until playback resumes
   int64_t lastPositionMs_ = 0;
   int64_t lengthMs_ = 0;
+  bool lengthChanged_ = false;  // the pipeline reported a new length since it was read
   int64_t volume_ = 1000;
   bool soundOn_ = true;
   MciChannels channels_{true, true};

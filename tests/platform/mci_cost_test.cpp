@@ -1,6 +1,6 @@
 // What playing costs the machine, checked through what GStreamer does: the
-// MP3 decoder chosen and the size of the pieces the real-time output wakes up
-// for.
+// MP3 decoder chosen, the size of the pieces the real-time output wakes up
+// for, and the queries a position status asks of the pipeline.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -83,6 +83,25 @@ TEST_F(PlayingCost, TheOutputGetsTheSoundInPiecesOfATenthOfASecond) {
     // The last piece of the song may be shorter; a second of it has no last piece.
     for (GstClockTime duration : pieces) EXPECT_GE(duration, 100 * GST_MSECOND);
   }
+}
+
+// The player asks for the position ten times a second; the length, whose
+// query travels up the whole pipeline, is known from the open.
+TEST_F(PlayingCost, APositionStatusAsksNoLength) {
+  Play(PathOf("song.mp3"), 100);
+  watch_.Clear();
+  int64_t last = -1;
+  for (int i = 0; i < 10; ++i) {
+    MciReply reply = device_->SendString("Status AudioMCI Position");
+    ASSERT_EQ(reply.code, 0u);
+    int64_t position = std::stoll(reply.text);
+    EXPECT_GE(position, last);
+    last = position;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GT(watch_.Queries(GST_QUERY_POSITION), 0u);
+  EXPECT_EQ(watch_.Queries(GST_QUERY_DURATION), 0u);
+  EXPECT_EQ(Code("Close AudioMCI"), 0u);
 }
 
 }  // namespace
