@@ -196,6 +196,15 @@ aim_memory="$(verdict "$rss_with <= $rss_mpv")"
 aim_lyric="$(verdict "$lyric_share < 1")"
 aim_start="not measured"
 [ -n "$start_median" ] && aim_start="$(verdict "$start_median < 150")"
+# And reading and building a lyric as downloads have it within 100 us, for
+# each encoding (the wall time of its benchmark row, in us).
+real_lyric_aim() {
+  local name="$1" label="$2" time
+  time="$(echo "$lyric_bench" | awk -F'|' -v k="\`BM_ReadAndBuildReal/$name\`" '$2 ~ k {split($3, t, " "); print t[1]}')"
+  [ -z "$time" ] && { echo "${label}: not measured"; return; }
+  echo "${label}: $(verdict "$time < 100") (${time} us)"
+}
+aim_real_lyric="$(real_lyric_aim Gbk GBK); $(real_lyric_aim Utf8Bom "UTF-8 with a BOM"); $(real_lyric_aim Utf16LeBom UTF-16)"
 cpu_model="$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
 cores="$(nproc)"
 memory="$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
@@ -229,6 +238,8 @@ Lyric engine (\`${build}/bench/htonal_bench\`; best of three runs of five repeti
 | benchmark | wall time | CPU time |
 | --- | --- | --- |
 ${lyric_bench}
+
+Against the aim of reading and building a lyric as downloads have it within 100 us: ${aim_real_lyric}.
 
 The player's 100 ms tick (\`${build}/bench/htonal_playback_bench\`):
 
