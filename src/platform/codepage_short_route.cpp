@@ -172,27 +172,31 @@ std::size_t CopyAsciiUnits(const unsigned char* p, std::size_t size, std::size_t
 
 // Runs of ASCII and of the table's characters, in turn, until `limit` is
 // passed; returns earlier only where a character of neither kind (or the
-// end) stands.
-std::size_t ConvertUtf8Runs(const unsigned char* p, std::size_t size, std::size_t i, std::size_t limit, char*& at,
-                            const CommonGbkTable& table) {
+// end) stands. copyAscii(i) copies the ASCII run at i and returns its end;
+// code(i) is the table's code of the character at i, or 0.
+template <std::size_t kWidth, class CopyAscii, class Code>
+std::size_t ConvertRuns(std::size_t i, std::size_t limit, char*& at, CopyAscii copyAscii, Code code) {
   while (i < limit) {
-    i = CopyAsciiBytes(p, size, i, at);
+    i = copyAscii(i);
     const std::size_t runStart = i;
-    for (uint16_t code; (code = ThreeByteCode(p + i, size - i, table)) != 0; i += 3) PutCode(at, code);
+    for (uint16_t c; (c = code(i)) != 0; i += kWidth) PutCode(at, c);
     if (i == runStart) return i;
   }
   return i;
 }
 
+std::size_t ConvertUtf8Runs(const unsigned char* p, std::size_t size, std::size_t i, std::size_t limit, char*& at,
+                            const CommonGbkTable& table) {
+  return ConvertRuns<3>(
+      i, limit, at, [&](std::size_t k) { return CopyAsciiBytes(p, size, k, at); },
+      [&](std::size_t k) { return ThreeByteCode(p + k, size - k, table); });
+}
+
 std::size_t ConvertUtf16Runs(const unsigned char* p, std::size_t size, std::size_t i, std::size_t limit, char*& at,
                              const CommonGbkTable& table) {
-  while (i < limit) {
-    i = CopyAsciiUnits(p, size, i, at);
-    const std::size_t runStart = i;
-    for (uint16_t code; i + 1 < size && (code = table.Find(p[i] | p[i + 1] << 8)) != 0; i += 2) PutCode(at, code);
-    if (i == runStart) return i;
-  }
-  return i;
+  return ConvertRuns<2>(
+      i, limit, at, [&](std::size_t k) { return CopyAsciiUnits(p, size, k, at); },
+      [&](std::size_t k) { return k + 1 < size ? table.Find(p[k] | p[k + 1] << 8) : uint16_t{0}; });
 }
 
 // ---- Sixty-four input bytes at a time. A block is taken only when it holds
@@ -346,53 +350,50 @@ std::size_t ConvertBlocks(const unsigned char* p, std::size_t size, std::size_t 
   return i;
 }
 
-// Text is converted in blocks, else in runs of ASCII and the table's
-// characters; anything else is handed to iconv up to and with the next ASCII
-// character. Blocks and runs stop only where iconv reading the whole text
-// would stand between two characters, and no sequence that iconv decodes or
-// rejects reaches over an ASCII character (iconv's own check of a cut
-// sequence stops at one too), so iconv converts each piece exactly as within
-// the whole text.
-std::string Utf8ToGbkByTable(std::string_view utf8) {
-  const CommonGbkTable& table = CommonTable();
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t size = utf8.size();
-  Output out{std::string(size, '\0'), nullptr};
-  out.at = out.text.data();
-  for (std::size_t i = 0; i < size;) {
-    i = ConvertBlocks<ConvertUtf8Block>(p, size, i, out.at, table);
-    const std::size_t limit = i + kBlock;
-    i = ConvertUtf8Runs(p, size, i, limit, out.at, table);
-    if (i >= limit || i >= size) continue;
-    std::size_t end = i + 1;
-    while (end < size && p[end] >= 0x80) ++end;
-    end = std::min(end + 1, size);
-    AppendConverted(out, Utf8ToGbkPlain(utf8.substr(i, end - i)), size - end);
-    i = end;
-  }
-  out.text.resize(static_cast<std::size_t>(out.at - out.text.data()));
-  return std::move(out.text);
+// Where the piece that iconv converts ends, for a character at i that
+// neither blocks nor runs know: up to and with the next ASCII character (a
+// unit below 0x80 in UTF-16; an odd last byte is no unit).
+std::size_t Utf8PieceEnd(const unsigned char* p, std::size_t size, std::size_t i) {
+  std::size_t end = i + 1;
+  while (end < size && p[end] >= 0x80) ++end;
+  return std::min(end + 1, size);
 }
 
-// The same for UTF-16 little-endian units; an odd last byte is no unit.
-std::string Utf16LeBytesToGbkByTable(std::string_view bytes) {
-  const CommonGbkTable& table = CommonTable();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  auto unit = [p, size](std::size_t i) {
-    return i + 1 < size ? static_cast<unsigned>(p[i] | p[i + 1] << 8) : 0x10000u;
+std::size_t Utf16PieceEnd(const unsigned char* p, std::size_t size, std::size_t i) {
+  auto unit = [p, size](std::size_t k) {
+    return k + 1 < size ? static_cast<unsigned>(p[k] | p[k + 1] << 8) : 0x10000u;
   };
+  std::size_t end = i + 2;
+  while (end < size && unit(end) >= 0x80) end += 2;
+  return std::min(end + 2, size);
+}
+
+using RunsFn = std::size_t (*)(const unsigned char*, std::size_t, std::size_t, std::size_t, char*&,
+                               const CommonGbkTable&);
+
+// Text is converted in blocks, else in runs of ASCII and the table's
+// characters; anything else is handed to iconv (plain) up to and with the
+// next ASCII character. Blocks and runs stop only where iconv reading the
+// whole text would stand between two characters, and no sequence that iconv
+// decodes or rejects reaches over an ASCII character (iconv's own check of a
+// cut sequence stops at one too), so iconv converts each piece exactly as
+// within the whole text.
+template <std::size_t (*kBlocks)(const unsigned char*, std::size_t, std::size_t, char*&, const CommonGbkTable&)>
+std::string ConvertByTable(std::string_view input, RunsFn runs,
+                           std::size_t (*pieceEnd)(const unsigned char*, std::size_t, std::size_t),
+                           std::string (*plain)(std::string_view)) {
+  const CommonGbkTable& table = CommonTable();
+  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
   Output out{std::string(size, '\0'), nullptr};
   out.at = out.text.data();
   for (std::size_t i = 0; i < size;) {
-    i = ConvertBlocks<ConvertUtf16Block>(p, size, i, out.at, table);
+    i = kBlocks(p, size, i, out.at, table);
     const std::size_t limit = i + kBlock;
-    i = ConvertUtf16Runs(p, size, i, limit, out.at, table);
+    i = runs(p, size, i, limit, out.at, table);
     if (i >= limit || i >= size) continue;
-    std::size_t end = i + 2;
-    while (end < size && unit(end) >= 0x80) end += 2;
-    end = std::min(end + 2, size);
-    AppendConverted(out, Utf16LeBytesToGbkPlain(bytes.substr(i, end - i)), size - end);
+    const std::size_t end = pieceEnd(p, size, i);
+    AppendConverted(out, plain(input.substr(i, end - i)), size - end);
     i = end;
   }
   out.text.resize(static_cast<std::size_t>(out.at - out.text.data()));
@@ -401,8 +402,13 @@ std::string Utf16LeBytesToGbkByTable(std::string_view bytes) {
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) { return Utf8ToGbkByTable(utf8); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  return ConvertByTable<ConvertBlocks<ConvertUtf8Block>>(utf8, ConvertUtf8Runs, Utf8PieceEnd, Utf8ToGbkPlain);
+}
 
-std::string Utf16LeBytesToGbk(std::string_view bytes) { return Utf16LeBytesToGbkByTable(bytes); }
+std::string Utf16LeBytesToGbk(std::string_view bytes) {
+  return ConvertByTable<ConvertBlocks<ConvertUtf16Block>>(bytes, ConvertUtf16Runs, Utf16PieceEnd,
+                                                          Utf16LeBytesToGbkPlain);
+}
 
 }  // namespace htonal
