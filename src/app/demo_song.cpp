@@ -84,7 +84,7 @@ std::string MakeDemoSong(const LyricDocument& lyric, int32_t lengthMs) {
     track.Note(2, root - 12, 70, t0, t0 + (t1 - t0) / 2 - 20);
     track.Note(2, root - 5, 64, t0 + (t1 - t0) / 2, t1 - 20);
     ++chord;
-    const std::vector<UnitRecord>& units = lyric.Text(i).units;
+    const UnitRecords& units = lyric.Text(i).units;
     const double span = static_cast<double>(t1 - t0) / std::max<std::size_t>(units.size(), 1);
     int step = 0;
     for (std::size_t k = 0; k < units.size(); k += static_cast<std::size_t>(units[k].charUnits)) {

@@ -128,12 +128,13 @@ inline auto* GrownData(Container& s, std::size_t n) {
 }
 
 // Writes the analysis of text into line, the body through analyseBody;
-// the timed body and its units go through the buffers timed and units
-// first, which have room for as many elements as the text has bytes.
+// the timed body goes through the buffer timedStart first, which has room
+// for as many bytes as the text has. The display text and the units are
+// written in place, grown to the most the text can give and cut back.
 template <class AnalyseBodyFn>
-inline void AnalyseLineWith(std::string_view text, LineText& line, char* timedStart, UnitRecord* unitsStart,
-                     AnalyseBodyFn analyseBody) {
+inline void AnalyseLineWith(std::string_view text, LineText& line, char* timedStart, AnalyseBodyFn analyseBody) {
   char* shownStart = GrownData(line.displayText, text.size());
+  UnitRecord* unitsStart = GrownData(line.units, text.size());
   char* shownOut = shownStart;
   if (text.starts_with('(')) {
     std::size_t close = FindAsciiChar(text, ')', 1);
@@ -163,7 +164,7 @@ inline void AnalyseLineWith(std::string_view text, LineText& line, char* timedSt
   shownOut += tail.size();
   line.displayText.erase(static_cast<std::size_t>(shownOut - shownStart));
   line.timedBody.assign(timedStart, out.timed);
-  line.units.assign(unitsStart, out.units);
+  line.units.erase(line.units.begin() + (out.units - unitsStart), line.units.end());
   line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());
 }

@@ -97,7 +97,7 @@ double InterludeFill(const LyricDocument& doc, int32_t line, int32_t positionMs,
 FillPoint FillBoundaryPoint(const LyricDocument& doc, int32_t line, int32_t positionMs,
                             int32_t songLengthMs) {
   if (!ValidLine(doc, line)) return {};
-  const std::vector<UnitRecord>& units = doc.Text(line).units;
+  const UnitRecords& units = doc.Text(line).units;
   if (units.empty()) return {};
   const std::size_t count = units.size();
   double u = LineFraction(doc, line, positionMs, songLengthMs) * static_cast<double>(count);

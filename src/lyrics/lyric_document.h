@@ -4,29 +4,60 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace htonal {
 
 // One time unit of a line. All the units of one character carry the same record.
 // The fields are as narrow as their ranges allow, so that a record takes 8
-// bytes: a line holds one per time unit and building writes them all.
+// bytes: a line holds one per time unit and building writes them all. A
+// record is always written whole, so it has no default values (UnitRecord{}
+// is all zero): the units of a line grow without being cleared first.
 struct UnitRecord {
-  uint8_t byteStart = 0;  // byte offset of the character in the shown body, at most 200
-  uint8_t unitStart = 0;  // time units before the character's first unit, at most 200
-  uint8_t charBytes = 0;  // 1 or 2
-  int32_t charUnits = 0;  // charBytes + the "~" after the character; any run length, so not narrowed
+  uint8_t byteStart;  // byte offset of the character in the shown body, at most 200
+  uint8_t unitStart;  // time units before the character's first unit, at most 200
+  uint8_t charBytes;  // 1 or 2
+  int32_t charUnits;  // charBytes + the "~" after the character; any run length, so not narrowed
   bool operator==(const UnitRecord&) const = default;
 };
-static_assert(sizeof(UnitRecord) == 8);
+static_assert(sizeof(UnitRecord) == 8 && std::is_trivially_default_constructible_v<UnitRecord>);
+
+// The allocator of a line's units: a vector grown by resize leaves the new
+// records as they are (default-initialised) instead of clearing them, as the
+// analysis writes every record it keeps.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using UnitRecords = std::vector<UnitRecord, UninitializedAllocator<UnitRecord>>;
 
 // What a line's text is analysed into.
 struct LineText {
   int32_t headLength = 0;        // displayed head note incl. its trailing "："
   int32_t tailLength = 0;        // displayed tail note incl. its parentheses
   std::string timedBody;         // timed characters, each with its "~" run
-  std::vector<UnitRecord> units; // one per time unit (timedBody's byte length)
+  UnitRecords units;             // one per time unit (timedBody's byte length)
   std::string displayText;       // head note + shown body + tail note
   bool operator==(const LineText&) const = default;
 };
