@@ -1,7 +1,12 @@
 #include "lyrics/lyric_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lyrics/lyric_paths.h"
 #include "platform/codepage.h"
@@ -54,11 +59,30 @@ std::string DecodeText(std::string&& bytes) {
 
 // Where the trailer's marker begins, or npos. The trailer is found by its
 // bytes wherever they stand: it is written behind the text, not read as
-// characters of it. memmem skips along instead of stopping at every CR.
+// characters of it. Every line ends in the marker's first two bytes, so the
+// places are sifted sixteen at a time by two of its rarer bytes (its third
+// and its last), and only where both stand are the others compared; memmem
+// looks at what is left behind the last block.
 std::size_t FindTrailer(std::string_view text) {
-  const void* at = memmem(text.data(), text.size(), kTrailerMarker.data(), kTrailerMarker.size());
-  return at == nullptr ? std::string_view::npos
-                       : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kLast = kTrailerMarker.size() - 1;
+  const __m128i third = _mm_set1_epi8(kTrailerMarker[2]);
+  const __m128i last = _mm_set1_epi8(kTrailerMarker[kLast]);
+  for (; i + kLast + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kLast));
+    auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, third), _mm_cmpeq_epi8(b, last))));
+    for (; both != 0; both &= both - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(both));
+      if (std::memcmp(p + at, kTrailerMarker.data(), kTrailerMarker.size()) == 0) return at;
+    }
+  }
+#endif
+  const void* at = memmem(p + i, n - i, kTrailerMarker.data(), kTrailerMarker.size());
+  return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - p);
 }
 
 // The text before the marker at `at`, with the trailer's marks put back or,

@@ -117,6 +117,21 @@ TEST(ApplyMarkTrailer, InconsistentTrailersAreDropped) {
   }
 }
 
+// The marker is found at any place of a long text, behind look-alikes that
+// share some of its bytes, and a text with only look-alikes keeps them.
+TEST(ApplyMarkTrailer, TheMarkerIsFoundAtAnyPlace) {
+  const std::string marker = "\r\n\xCF\xC9\xDD\xD7\xDD\xD1\xC6\xD3\xD0\xD7";
+  std::string decoy = marker;
+  decoy[5] = 'x';  // third and last bytes as the marker's
+  for (std::size_t size = 0; size < 90; ++size) {
+    std::string before;
+    while (before.size() < size) before += before.size() % 7 == 3 ? decoy.substr(0, size - before.size()) : "\xCF";
+    const std::string text = Trailer(before, Entry(0, 0x10));
+    EXPECT_EQ(ApplyMarkTrailer(text), "(" + before) << size;
+    EXPECT_EQ(ApplyMarkTrailer(before + decoy + before), before + decoy + before) << size;
+  }
+}
+
 TEST(ApplyMarkTrailer, DigitsOutsideTheirRangeAreClamped) {
   // A byte below 0x80 is digit 0, one above 0xE3 digit 99.
   std::string before(99, 'x');
