@@ -78,10 +78,10 @@ void ClearLineText(LineText& t) {
 // equal keep their order. Lyrics come almost in order: a line sung again
 // later is the usual exception, and the lines until that time each come one
 // place out of order. So each record out of order is moved back into place,
-// its place found by walking back (most moves are short, and the walk costs
-// no more than the move); when that would move too much, stable_sort does
-// the rest, which gives the same order since the moves so far kept equal
-// records in their order.
+// the records it passes shifted one place as the walk back goes (most moves
+// are a few places, too short for a call to memmove to pay); when that
+// would move too much, stable_sort does the rest, which gives the same
+// order since the moves so far kept equal records in their order.
 void SortRecords(Records& records) {
   const std::vector<std::string_view>& texts = records.texts;
   auto before = [&texts](const LyricLine& a, const LyricLine& b) {
@@ -90,23 +90,27 @@ void SortRecords(Records& records) {
                                         texts[static_cast<std::size_t>(b.textIndex)];
   };
   std::vector<LyricLine>& lines = records.lines;
-  std::size_t budget = 16 * lines.size() + 64;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const LyricLine moved = lines[i];
-    if (!before(moved, lines[i - 1])) continue;
-    // The prefix is sorted: the first record after which `moved` belongs,
-    // walking back, is where upper_bound would put it.
-    std::size_t place = i - 1;
-    while (place > 0 && before(moved, lines[place - 1]) && i - place <= budget) --place;
-    const std::size_t moves = i - place;
-    if (moves > budget) {
-      std::stable_sort(lines.begin(), lines.end(), before);
-      return;
+  // True when every record went into place within the budget of moves.
+  auto movedIntoPlace = [&] {
+    std::size_t budget = 16 * lines.size() + 64;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const LyricLine moved = lines[i];
+      if (!before(moved, lines[i - 1])) continue;
+      if (budget == 0) return false;
+      // The prefix is sorted: `moved` goes behind the last record, walking
+      // back, that it does not come before (where upper_bound would put it).
+      std::size_t place = i;
+      do {
+        lines[place] = lines[place - 1];
+        --place;
+      } while (place > 0 && before(moved, lines[place - 1]) && i - place < budget);
+      lines[place] = moved;  // out of budget: among records after it, in order
+      if (place > 0 && before(moved, lines[place - 1])) return false;
+      budget -= i - place;
     }
-    budget -= moves;
-    std::memmove(static_cast<void*>(&lines[place + 1]), &lines[place], moves * sizeof(LyricLine));
-    lines[place] = moved;
-  }
+    return true;
+  };
+  if (!movedIntoPlace()) std::stable_sort(lines.begin(), lines.end(), before);
 }
 
 // Sorts the records, adds the two sentinels and analyses every text. The

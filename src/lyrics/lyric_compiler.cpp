@@ -75,18 +75,26 @@ class TimeSet {
   std::size_t count_ = 0;
 };
 
-// Appends a record. The records keep their room from one compile to the
-// next, so growing is rare and kept out of line. (push_back itself still
-// stays a call; with the room checked here first, a 1000-line lyric reads
-// and builds about 5 us faster, measured, than through push_back alone.)
-[[gnu::noinline]] void GrowRecords(std::vector<CompiledRecord>& records) {
-  records.reserve(records.capacity() * 2 + 64);
-}
+// The records of a compile, written in place: the vector is kept as long as
+// its room (which it keeps from one compile to the next, so growing is rare
+// and out of line) and cut back to the records when the compile ends.
+// push_back stays a call in the loops that add records, and a call per
+// record costs more than the rest of adding it.
+class RecordList {
+ public:
+  explicit RecordList(CompiledLyric& out) : records_(out.records) { records_.resize(records_.capacity()); }
+  [[gnu::always_inline]] void Add(const CompiledRecord& record) {
+    if (count_ == records_.size()) Grow();
+    records_[count_++] = record;
+  }
+  bool Empty() const { return count_ == 0; }
+  void Finish() { records_.resize(count_); }
 
-[[gnu::always_inline]] inline void AddRecord(std::vector<CompiledRecord>& records, const CompiledRecord& record) {
-  if (records.size() == records.capacity()) GrowRecords(records);
-  records.push_back(record);
-}
+ private:
+  [[gnu::noinline]] void Grow() { records_.resize(records_.size() * 2 + 64); }
+  decltype(CompiledLyric::records)& records_;
+  std::size_t count_ = 0;
+};
 
 // The header values met so far; the first value of each key wins.
 struct Header {
@@ -117,8 +125,8 @@ void TakeTag(std::string_view tag, Header& header) {
 // Compiles one normalised line (a piece of out.storage between two CR LF):
 // tags are taken from the last to the first, each time tag with the text
 // behind it, the header values into header.
-void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out, Header& header,
-                 TimeSet& times, std::vector<std::size_t>& closes) {
+void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out, RecordList& records,
+                 Header& header, TimeSet& times, std::vector<std::size_t>& closes) {
   const std::string_view line = std::string_view(out.storage).substr(lineBegin, lineEnd - lineBegin);
   closes.clear();
   for (std::size_t i = FindAsciiChar(line, ']'); i != kNotFound; i = FindAsciiChar(line, ']', i + 1)) {
@@ -142,7 +150,7 @@ void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out,
       double t = TimeTagMs(tag);
       if (t <= kMaxLyricTimeMs && times.Insert(static_cast<int32_t>(t))) {
         std::size_t begin = lyric.empty() ? 0 : static_cast<std::size_t>(lyric.data() - out.storage.data());
-        AddRecord(out.records, {static_cast<int32_t>(t), false, begin, lyric.size()});
+        records.Add({static_cast<int32_t>(t), false, begin, lyric.size()});
       }
     }
     if (open != kNotFound && open > 0) lyric = TrimSpaces(piece.substr(0, open));
@@ -152,14 +160,14 @@ void CompileLine(std::size_t lineBegin, std::size_t lineEnd, CompiledLyric& out,
 // Compiles the normalised lines that one text line gave: they lie in
 // out.storage from `begin` on, CR LF separated (cleaning may join a lone CR
 // and LF into one more line break).
-void CompileNormalisedLines(std::size_t begin, CompiledLyric& out, Header& header, TimeSet& times,
-                            std::vector<std::size_t>& closes) {
+void CompileNormalisedLines(std::size_t begin, CompiledLyric& out, RecordList& records, Header& header,
+                            TimeSet& times, std::vector<std::size_t>& closes) {
   const std::size_t end = out.storage.size();
   std::size_t lineStart = begin;
   for (;;) {
     std::size_t lineEnd = std::string_view(out.storage).substr(0, end).find("\r\n", lineStart);
     if (lineEnd == std::string_view::npos) lineEnd = end;
-    CompileLine(lineStart, lineEnd, out, header, times, closes);
+    CompileLine(lineStart, lineEnd, out, records, header, times, closes);
     if (lineEnd == end) return;
     lineStart = lineEnd + 2;
   }
@@ -421,7 +429,7 @@ bool CleanText(std::string_view text, std::size_t textBegin, TextKind kind, cons
 // are and cleans the text (for plain text: drops its leading "~" run), and
 // compiling gives each tag, from the last to the first, a record of that
 // text. False, with nothing done, for any other line.
-bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times) {
+bool CompileSimpleLine(std::string_view line, CompiledLyric& out, RecordList& records, TimeSet& times) {
   constexpr std::size_t kMaxTags = 8;
   int32_t ms[kMaxTags];
   std::size_t tags = 0, pos = 0;
@@ -440,7 +448,7 @@ bool CompileSimpleLine(std::string_view line, CompiledLyric& out, TimeSet& times
   const TextKind kind = ClassifyText(text, out.source.data(), collapse);
   if (!CleanText(text, textBegin, kind, collapse, out.storage, place)) return false;
   for (std::size_t k = tags; k-- > 0;) {
-    if (times.Insert(ms[k])) AddRecord(out.records, {ms[k], place.inSource, place.begin, place.length});
+    if (times.Insert(ms[k])) records.Add({ms[k], place.inSource, place.begin, place.length});
   }
   return true;
 }
@@ -474,12 +482,12 @@ std::size_t LineBreakOrEnd(std::string_view text, std::size_t from) {
 bool Compile(std::string_view text, CompiledLyric& out, bool shortRoute) {
   for (std::string& value : out.header) value.clear();
   out.offsetMs = 0;
-  out.records.clear();
   out.storage.clear();
   out.source = text;
   out.storage.reserve(text.size() + text.size() / 4 + 16);
   Header header{out.header};
   TimeSet times(text.size() / 24);
+  RecordList records(out);
   thread_local std::vector<std::size_t> closes;  // positions of the "]" of one line
 
   // Each text line is compiled at once, as compiling the whole normalised
@@ -489,16 +497,17 @@ bool Compile(std::string_view text, CompiledLyric& out, bool shortRoute) {
   while (lineStart <= text.size()) {
     const std::size_t lineEnd = LineBreakOrEnd(text, lineStart);
     std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    if (!shortRoute || !CompileSimpleLine(line, out, times)) {
+    if (!shortRoute || !CompileSimpleLine(line, out, records, times)) {
       std::size_t outStart = out.storage.size();
       NormalizeLyricLineInto(line, out.storage);
-      if (out.storage.size() > outStart) CompileNormalisedLines(outStart, out, header, times, closes);
+      if (out.storage.size() > outStart) CompileNormalisedLines(outStart, out, records, header, times, closes);
     }
     if (lineEnd == text.size()) break;
     lineStart = lineEnd + 2;
   }
   out.offsetMs = header.offsetMs;
-  if (out.records.empty()) {
+  records.Finish();
+  if (records.Empty()) {
     for (std::string& value : out.header) value.clear();
     out.offsetMs = 0;
     return false;

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "lyrics/uninitialized_allocator.h"
 
 namespace htonal {
 
@@ -25,19 +28,22 @@ std::string CompileLyricsPlain(std::string_view text);
 
 // One record of the compiled lyric; its text is a piece of
 // CompiledLyric::storage or, when cleaning left it as it was, of the source.
+// Always written whole, so without default values: the records grow
+// without being cleared first.
 struct CompiledRecord {
-  int32_t startMs = 0;
-  bool inSource = false;
-  std::size_t textBegin = 0;
-  std::size_t textLength = 0;
+  int32_t startMs;
+  bool inSource;
+  std::size_t textBegin;
+  std::size_t textLength;
 };
+static_assert(std::is_trivially_default_constructible_v<CompiledRecord>);
 
 // What CompileLyrics writes, kept as values, so that a lyric read from a file
 // is built without writing the compiled text and parsing it again.
 struct CompiledLyric {
   std::string header[4];  // title, artist, album, author
   int32_t offsetMs = 0;
-  std::vector<CompiledRecord> records;  // in the order the tags were met
+  std::vector<CompiledRecord, UninitializedAllocator<CompiledRecord>> records;  // in the order the tags were met
   std::string storage;                  // the records' texts (normalised) lie in it
   std::string_view source;              // the text compiled: valid as long as it is
 

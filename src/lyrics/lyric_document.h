@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
+
+#include "lyrics/uninitialized_allocator.h"
 
 namespace htonal {
 
@@ -27,29 +26,8 @@ struct UnitRecord {
 };
 static_assert(sizeof(UnitRecord) == 8 && std::is_trivially_default_constructible_v<UnitRecord>);
 
-// The allocator of a line's units: a vector grown by resize leaves the new
-// records as they are (default-initialised) instead of clearing them, as the
-// analysis writes every record it keeps.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <class U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
+// A line's units grow without being cleared: the analysis writes every
+// record it keeps.
 using UnitRecords = std::vector<UnitRecord, UninitializedAllocator<UnitRecord>>;
 
 // What a line's text is analysed into.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "lyrics/lyric_compiler.h"
 #include "build_lyric.h"
 #include "test_support.h"
@@ -50,6 +56,34 @@ TEST(BuildLyricDocument, ForeignCompiledTextIsKeptInRange) {
   EXPECT_EQ(doc.lines[2].startMs, 0);
   EXPECT_EQ(doc.lines[4].startMs, 9000000);
   EXPECT_EQ(doc.Text(4).displayText, "late");
+}
+
+// Records of any order come out ascending by time, then by text, equal ones
+// in their order of arrival: almost in order (lines sung again later), in
+// reverse, and shuffled with many equal times (both beyond the moves that
+// putting records back one by one may take).
+TEST(BuildLyricDocument, SortsRecordsOfAnyOrder) {
+  for (int shape = 0; shape < 3; ++shape) {
+    std::vector<std::pair<int32_t, std::string>> records;
+    std::string compiled = "t\r\na\r\nb\r\nc\r\n2000000";
+    for (int32_t i = 0; i < 300; ++i) {
+      const int32_t ms = shape == 0 ? i * 1000 + (i % 25 == 7 ? 120000 : 0)
+                         : shape == 1 ? (300 - i) * 1000
+                                      : i * 7919 % 50 * 1000;
+      records.emplace_back(ms, std::string(1, static_cast<char>('a' + i * 5 % 3)));
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%07d", ms);
+      compiled += "\r\n" + std::string(digits) + records.back().second;
+    }
+    std::stable_sort(records.begin(), records.end());
+    LyricDocument doc;
+    BuildLyricDocument(doc, compiled, 1000000, 1);
+    ASSERT_EQ(doc.lastLine, 301) << shape;
+    for (int32_t i = 0; i < 300; ++i) {
+      EXPECT_EQ(doc.lines[i + 2].startMs, records[i].first) << shape << " " << i;
+      EXPECT_EQ(doc.Text(i + 2).displayText, records[i].second) << shape << " " << i;
+    }
+  }
 }
 
 void ExpectSameDocument(const LyricDocument& a, const LyricDocument& b, std::string_view what) {
