@@ -1,6 +1,8 @@
 #include "lyrics/lyric_builder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -113,6 +115,29 @@ void SortRecords(Records& records) {
   if (!movedIntoPlace()) std::stable_sort(lines.begin(), lines.end(), before);
 }
 
+// Copies n bytes; a display text is mostly under 32 bytes, and for those
+// two overlapping copies of a fixed size cost less than a call to memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  auto copy = [&](auto word) {
+    std::memcpy(&word, from, sizeof word);
+    decltype(word) last;
+    std::memcpy(&last, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+    std::memcpy(to + n - sizeof word, &last, sizeof word);
+  };
+  if (n >= 16 && n <= 32) {
+    copy(std::array<char, 16>{});
+  } else if (n >= 8 && n < 16) {
+    copy(uint64_t{});
+  } else if (n >= 4 && n < 8) {
+    copy(uint32_t{});
+  } else if (n < 4) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 // Sorts the records, adds the two sentinels and analyses every text. The
 // texts of the previous build are overwritten in place, so that a document
 // built again keeps the memory of its strings.
@@ -127,7 +152,14 @@ void FillDocument(LyricDocument& doc, const std::string_view* header, int32_t of
   const std::size_t textCount = records.texts.size();
   doc.texts.resize(textCount);
   ClearLineText(doc.texts[0]);
-  for (std::size_t t = 1; t < textCount; ++t) AnalyseLyricLineInto(records.texts[t], doc.texts[t]);
+  // The display texts by text index, gathered as the texts are analysed, so
+  // that putting them together reads this array and not every LineText again.
+  thread_local std::vector<std::string_view> displays;
+  displays.resize(textCount);
+  for (std::size_t t = 1; t < textCount; ++t) {
+    AnalyseLyricLineInto(records.texts[t], doc.texts[t]);
+    displays[t] = doc.texts[t].displayText;
+  }
 
   SortRecords(records);
 
@@ -141,17 +173,14 @@ void FillDocument(LyricDocument& doc, const std::string_view* header, int32_t of
 
   // Every display text behind a CR LF, written into one buffer sized once.
   std::size_t displayBytes = 0;
-  for (const LyricLine& line : records.lines) {
-    displayBytes += doc.texts[static_cast<std::size_t>(line.textIndex)].displayText.size() + 2;
-  }
+  for (const LyricLine& line : records.lines) displayBytes += displays[static_cast<std::size_t>(line.textIndex)].size() + 2;
   doc.allDisplayText.resize(displayBytes);
   char* out = doc.allDisplayText.data();
   std::size_t longest = 0;
   for (const LyricLine& line : records.lines) {
-    const std::string& display = doc.texts[static_cast<std::size_t>(line.textIndex)].displayText;
-    out[0] = '\r';
-    out[1] = '\n';
-    std::memcpy(out + 2, display.data(), display.size());
+    const std::string_view display = displays[static_cast<std::size_t>(line.textIndex)];
+    std::memcpy(out, "\r\n", 2);
+    CopyShort(out + 2, display.data(), display.size());
     out += display.size() + 2;
     longest = std::max(longest, display.size());
   }
