@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "lyrics/line_analysis.h"
@@ -76,43 +77,37 @@ void ClearLineText(LineText& t) {
   t.displayText.clear();
 }
 
-// Ascending as byte strings: by time, then by text; records that compare
-// equal keep their order. Lyrics come almost in order: a line sung again
-// later is the usual exception, and the lines until that time each come one
-// place out of order. So each record out of order is moved back into place,
-// the records it passes shifted one place as the walk back goes (most moves
-// are a few places, too short for a call to memmove to pay); when that
-// would move too much, stable_sort does the rest, which gives the same
-// order since the moves so far kept equal records in their order.
-void SortRecords(Records& records) {
+// Writes the records to `out` ascending as byte strings: by time, then by
+// text; records that compare equal keep their order. Text indices grow in
+// the order records arrive (records of one index are equal whole), so
+// comparing them last makes every two different records unequal, and any
+// sort gives that one order.
+//
+// Lyrics come almost in order: a line sung again later is the usual
+// exception, its later records standing among the lines until that time. So
+// the records are kept in place as a rising run, and a record that comes
+// before the run's end takes the run's records after it out to a side list
+// (a record leaves the run at most once); the side list, short for a lyric,
+// is sorted and merged with the run.
+void SortRecordsInto(Records& records, LyricLine* out) {
   const std::vector<std::string_view>& texts = records.texts;
   auto before = [&texts](const LyricLine& a, const LyricLine& b) {
-    return a.startMs != b.startMs ? a.startMs < b.startMs
-                                  : texts[static_cast<std::size_t>(a.textIndex)] <
-                                        texts[static_cast<std::size_t>(b.textIndex)];
+    if (a.startMs != b.startMs) return a.startMs < b.startMs;
+    if (a.textIndex == b.textIndex) return false;
+    const std::string_view ta = texts[static_cast<std::size_t>(a.textIndex)];
+    const std::string_view tb = texts[static_cast<std::size_t>(b.textIndex)];
+    return ta != tb ? ta < tb : a.textIndex < b.textIndex;
   };
   std::vector<LyricLine>& lines = records.lines;
-  // True when every record went into place within the budget of moves.
-  auto movedIntoPlace = [&] {
-    std::size_t budget = 16 * lines.size() + 64;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const LyricLine moved = lines[i];
-      if (!before(moved, lines[i - 1])) continue;
-      if (budget == 0) return false;
-      // The prefix is sorted: `moved` goes behind the last record, walking
-      // back, that it does not come before (where upper_bound would put it).
-      std::size_t place = i;
-      do {
-        lines[place] = lines[place - 1];
-        --place;
-      } while (place > 0 && before(moved, lines[place - 1]) && i - place < budget);
-      lines[place] = moved;  // out of budget: among records after it, in order
-      if (place > 0 && before(moved, lines[place - 1])) return false;
-      budget -= i - place;
-    }
-    return true;
-  };
-  if (!movedIntoPlace()) std::stable_sort(lines.begin(), lines.end(), before);
+  thread_local std::vector<LyricLine> side;
+  side.clear();
+  std::size_t run = 0;
+  for (const LyricLine record : lines) {
+    while (run > 0 && before(record, lines[run - 1])) side.push_back(lines[--run]);
+    lines[run++] = record;
+  }
+  std::sort(side.begin(), side.end(), before);
+  std::merge(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(run), side.begin(), side.end(), out, before);
 }
 
 // Copies n bytes; a display text is mostly under 32 bytes, and for those
@@ -161,23 +156,22 @@ void FillDocument(LyricDocument& doc, const std::string_view* header, int32_t of
     displays[t] = doc.texts[t].displayText;
   }
 
-  SortRecords(records);
-
   const std::size_t n = records.lines.size();
   doc.lines.resize(n + 3);
   doc.lines[0] = LyricLine{};
   doc.lines[1] = LyricLine{-kSentinelMarginMs, 0};
-  std::copy(records.lines.begin(), records.lines.end(), doc.lines.begin() + 2);
+  SortRecordsInto(records, doc.lines.data() + 2);
   doc.lines[n + 2] = LyricLine{EndSentinelMs(songLengthMs), 0};
   doc.lastLine = static_cast<int32_t>(n) + 1;
 
   // Every display text behind a CR LF, written into one buffer sized once.
   std::size_t displayBytes = 0;
-  for (const LyricLine& line : records.lines) displayBytes += displays[static_cast<std::size_t>(line.textIndex)].size() + 2;
+  const std::span<const LyricLine> sorted(doc.lines.data() + 2, n);
+  for (const LyricLine& line : sorted) displayBytes += displays[static_cast<std::size_t>(line.textIndex)].size() + 2;
   doc.allDisplayText.resize(displayBytes);
   char* out = doc.allDisplayText.data();
   std::size_t longest = 0;
-  for (const LyricLine& line : records.lines) {
+  for (const LyricLine& line : sorted) {
     const std::string_view display = displays[static_cast<std::size_t>(line.textIndex)];
     std::memcpy(out, "\r\n", 2);
     CopyShort(out + 2, display.data(), display.size());
