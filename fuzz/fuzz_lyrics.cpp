@@ -207,11 +207,11 @@ void CheckRoundTrip(const LyricDocument& doc, int32_t songLengthMs) {
   CHECK(again.title == doc.title && again.artist == doc.artist && again.album == doc.album);
   for (int32_t i = 2; i <= doc.lastLine; ++i) {
     CHECK(again.lines[i].startMs == doc.lines[i].startMs);
-    const std::string& shown = doc.Text(i).displayText;
+    const std::string_view shown = doc.Text(i).displayText;
     // A lone CR and LF with a "~" between them become a line break once the
     // "~" leaves the display text; the written line then reads back as two.
-    if (shown.find("\r\n") != std::string::npos) continue;
-    const std::string reread = AnalyseLyricLine(TrimSpaces(CleanLyricSegment(shown))).displayText;
+    if (shown.find("\r\n") != std::string_view::npos) continue;
+    const TextBuffer reread = AnalyseLyricLine(TrimSpaces(CleanLyricSegment(shown))).displayText;
     CHECK(again.Text(i).displayText == reread);
 #ifdef HTONAL_FUZZ_STRICT_ROUND_TRIP
     CHECK(reread == shown);

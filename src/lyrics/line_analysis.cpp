@@ -155,12 +155,7 @@ void AnalyseLyricLineInto(std::string_view text, LineText& line) {
   // No part is longer than the text: a head note loses its parentheses and
   // gains at most a two-byte colon, and each other byte is shown at most once
   // and timed at most once.
-  // The timed body is written into a scratch buffer that only grows and is
-  // copied over at the end: the line's own is cut back to what it holds, and
-  // growing a string clears what it adds, which costs more than the copy.
-  thread_local std::string timedScratch;
-  char* timedStart = GrownData(timedScratch, text.size());
-  AnalyseLineWith(text, line, timedStart, [](std::string_view body, BodyOut& out) {
+  AnalyseLineWith(text, line, [](std::string_view body, BodyOut& out) {
     if (body.size() <= static_cast<std::size_t>(kMaxUnitField)) {
       AnalyseBody<false>(body, out);
     } else {

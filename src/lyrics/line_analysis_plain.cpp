@@ -23,8 +23,7 @@ void AnalyseBodyPlain(std::string_view text, BodyOut& out) {
 
 LineText AnalyseLyricLinePlain(std::string_view text) {
   LineText line;
-  std::string timed(text.size(), '\0');
-  AnalyseLineWith(text, line, timed.data(), [](std::string_view body, BodyOut& out) {
+  AnalyseLineWith(text, line, [](std::string_view body, BodyOut& out) {
     if (body.size() <= static_cast<std::size_t>(kMaxUnitField)) {
       AnalyseBodyPlain<false>(body, out);
     } else {

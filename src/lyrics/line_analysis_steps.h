@@ -118,22 +118,21 @@ template <bool kClamp>
   at.i = i + n + tildes;
 }
 
-// Grows s to at least n elements and returns its data. A text rebuilt in
-// place usually holds as many already, and then needs no call: growing is
-// out of line, cutting back (erase) is not.
+// Grows s to at least n elements and returns its data; the units of a line
+// grow without being cleared (cut back by erase).
 template <class Container>
 inline auto* GrownData(Container& s, std::size_t n) {
   if (s.size() < n) s.resize(n);
   return s.data();
 }
 
-// Writes the analysis of text into line, the body through analyseBody;
-// the timed body goes through the buffer timedStart first, which has room
-// for as many bytes as the text has. The display text and the units are
-// written in place, grown to the most the text can give and cut back.
+// Writes the analysis of text into line, the body through analyseBody.
+// The texts and units are written in place, grown to the most the text can
+// give and cut back.
 template <class AnalyseBodyFn>
-inline void AnalyseLineWith(std::string_view text, LineText& line, char* timedStart, AnalyseBodyFn analyseBody) {
-  char* shownStart = GrownData(line.displayText, text.size());
+inline void AnalyseLineWith(std::string_view text, LineText& line, AnalyseBodyFn analyseBody) {
+  char* shownStart = line.displayText.GrowTo(text.size());
+  char* timedStart = line.timedBody.GrowTo(text.size());
   UnitRecord* unitsStart = GrownData(line.units, text.size());
   char* shownOut = shownStart;
   if (text.starts_with('(')) {
@@ -162,8 +161,8 @@ inline void AnalyseLineWith(std::string_view text, LineText& line, char* timedSt
   shownOut = out.shown;
   if (!tail.empty()) std::memcpy(shownOut, tail.data(), tail.size());
   shownOut += tail.size();
-  line.displayText.erase(static_cast<std::size_t>(shownOut - shownStart));
-  line.timedBody.assign(timedStart, out.timed);
+  line.displayText.CutTo(static_cast<std::size_t>(shownOut - shownStart));
+  line.timedBody.CutTo(static_cast<std::size_t>(out.timed - timedStart));
   line.units.erase(line.units.begin() + (out.units - unitsStart), line.units.end());
   line.headLength = static_cast<int32_t>(headLength);
   line.tailLength = static_cast<int32_t>(tail.size());

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "lyrics/text_buffer.h"
 #include "lyrics/uninitialized_allocator.h"
 
 namespace htonal {
@@ -34,9 +35,9 @@ using UnitRecords = std::vector<UnitRecord, UninitializedAllocator<UnitRecord>>;
 struct LineText {
   int32_t headLength = 0;        // displayed head note incl. its trailing "："
   int32_t tailLength = 0;        // displayed tail note incl. its parentheses
-  std::string timedBody;         // timed characters, each with its "~" run
+  TextBuffer timedBody;          // timed characters, each with its "~" run
   UnitRecords units;             // one per time unit (timedBody's byte length)
-  std::string displayText;       // head note + shown body + tail note
+  TextBuffer displayText;        // head note + shown body + tail note
   bool operator==(const LineText&) const = default;
 };
 
