@@ -103,6 +103,28 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
     units += 2;
     i += 2;
   };
+  // A double-byte character with a "~" run behind it: its record counts
+  // the run, which is timed with it; the records after it start afresh.
+  auto takePairWithTildes = [&] {
+    std::size_t tildes = 1;
+    while (i + 2 + tildes < size && p[i + 2 + tildes] == '~') ++tildes;
+    if constexpr (kClamp) bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+    const uint64_t record = bits + (static_cast<uint64_t>(tildes) << 32);
+    StoreUnitBits(record, units);
+    std::memcpy(shown, p + i, 2);
+    std::memcpy(timed, p + i, 2);
+    for (std::size_t k = 2; k < 2 + tildes; ++k) {
+      units[k] = units[0];
+      timed[k] = '~';
+    }
+    bytePos += 2;
+    unitPos += static_cast<int32_t>(2 + tildes);
+    shown += 2;
+    timed += 2 + tildes;
+    units += 2 + tildes;
+    i += 2 + tildes;
+    bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
+  };
   auto takeAscii = [&] {
     *shown++ = p[i];
     if (AsciiKind(p[i]) == kTimedAscii) {
@@ -118,7 +140,13 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   // after them.
   for (;;) {
     bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
-    while (i + 2 < size && IsPlainLead(p[i]) && p[i + 2] != '~') takePair();
+    while (i + 2 < size && IsPlainLead(p[i])) {
+      if (p[i + 2] != '~') [[likely]] {
+        takePair();
+      } else {
+        takePairWithTildes();
+      }
+    }
     if (i + 2 == size && IsPlainLead(p[i])) takePair();
     const std::size_t asciiStart = i;
     while (i + 1 < size && AsciiKind(p[i]) != kEndsAsciiRun && p[i + 1] != '~') takeAscii();

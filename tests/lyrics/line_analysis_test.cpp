@@ -110,7 +110,8 @@ TEST(AnalyseLyricLine, ShortRoutesAgreeWithTheFullStep) {
   };
   for (int round = 0; round < 6000; ++round) {
     std::string line;
-    const std::size_t target = next(90);
+    // Now and then a body longer than the records' fields reach.
+    const std::size_t target = round % 10 == 0 ? 180 + next(220) : next(90);
     // Mostly the usual pieces (characters, blanks, letters), the rest now and then.
     while (line.size() < target) line += pieces[next(4) == 0 ? next(kinds) : next(5)];
     for (const std::string& text : {line, line.substr(0, target)}) {
