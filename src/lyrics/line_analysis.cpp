@@ -140,11 +140,21 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   // after them.
   for (;;) {
     bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
-    while (i + 2 < size && IsPlainLead(p[i])) {
-      if (p[i + 2] != '~') [[likely]] {
-        takePair();
+    // A blank (or other untimed ASCII character) between two phrases is
+    // taken here too, so that the usual line stays in this loop.
+    while (i + 2 < size) {
+      if (IsPlainLead(p[i])) {
+        if (p[i + 2] != '~') [[likely]] {
+          takePair();
+        } else {
+          takePairWithTildes();
+        }
+      } else if (AsciiKind(p[i]) == kUntimedAscii && IsPlainLead(p[i + 1])) {
+        *shown++ = p[i++];
+        ++bytePos;
+        if constexpr (!kClamp) bits = DoubleByteBits(UnitField<kClamp>(bytePos), UnitField<kClamp>(unitPos));
       } else {
-        takePairWithTildes();
+        break;
       }
     }
     if (i + 2 == size && IsPlainLead(p[i])) takePair();
