@@ -37,12 +37,18 @@ Gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 # A UTF-8 text on stdin written as GBK with CR LF line ends.
 GbkLines() { iconv -f UTF-8 -t GBK | sed 's/$/\r/'; }
 
-# True when PID is a live process (not a zombie) whose program is NAME.
-IsOurServer() {
-  local pid="$1" name="$2" state
+# True when PID is a live process (not a zombie).
+IsAlive() {
+  local pid="$1" state
   [ -r "/proc/$pid/stat" ] || return 1
   state="$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)"
-  [ -n "$state" ] && [ "$state" != "Z" ] || return 1
+  [ -n "$state" ] && [ "$state" != "Z" ]
+}
+
+# True when PID is a live process whose program is NAME.
+IsOurServer() {
+  local pid="$1" name="$2"
+  IsAlive "$pid" || return 1
   tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -q -- "$name"
 }
 
@@ -71,11 +77,14 @@ Stop() {
   StopServer "$state/date.pid" htonal-date-server
 }
 
-# Waits until 127.0.0.1:PORT accepts a connection, while PID lives.
+# Waits until 127.0.0.1:PORT accepts a connection, while PID lives. PID is
+# the kit's own child, just started: its program may not have taken over
+# yet (between the fork and the exec the child is still this script), so
+# only its end is a failure; and a child not yet waited for keeps its pid.
 WaitForPort() {
   local port="$1" pid="$2" name="$3" log="$4" i
   for ((i = 0; i < kWaitSteps; i++)); do
-    if ! IsOurServer "$pid" "$name"; then
+    if ! IsAlive "$pid"; then
       cat "$log" >&2 || true
       Fail "$name ended before it listened on port $port"
     fi
