@@ -74,13 +74,14 @@ constexpr std::array<uint8_t, 256> kAsciiKinds = MakeAsciiKinds();
 
 inline uint8_t AsciiKind(char c) { return kAsciiKinds[static_cast<unsigned char>(c)]; }
 
-// Runs of characters without "~" behind them, the bulk of a body: timed
-// double-byte characters, and ASCII characters (timed, or shown untimed),
-// in turn, as lyrics mix Chinese phrases with blanks and English words. The
-// runs stop at a character that needs the full step (a "~" behind it, a
-// middle note, full-width punctuation). Their state is kept in locals so
-// that it stays in registers; a body of at most kMaxUnitField bytes never
-// reaches the clamp, so its records just count up.
+// Runs of characters, the bulk of a body: timed double-byte characters
+// (with the blanks between phrases), and ASCII characters (timed, or shown
+// untimed), in turn, as lyrics mix Chinese phrases with blanks and English
+// words. The runs stop at a character that needs the full step (an ASCII
+// character with a "~" behind it, a middle note, full-width punctuation);
+// a double-byte character with a "~" run stays in its run. Their state is
+// kept in locals so that it stays in registers; a body of at most
+// kMaxUnitField bytes never reaches the clamp, so its records just count up.
 template <bool kClamp>
 void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   std::size_t i = at.i;
@@ -167,8 +168,7 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   out = BodyOut{shown, timed, units};
 }
 
-// The body between the head and tail notes. Most of it is double-byte
-// characters, timed, without a "~" behind them: those take a short path,
+// The body between the head and tail notes: its runs take a short path,
 // anything else the full step.
 template <bool kClamp>
 void AnalyseBody(std::string_view text, BodyOut& out) {
