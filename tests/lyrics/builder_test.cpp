@@ -60,8 +60,8 @@ TEST(BuildLyricDocument, ForeignCompiledTextIsKeptInRange) {
 
 // Records of any order come out ascending by time, then by text, equal ones
 // in their order of arrival: almost in order (lines sung again later), in
-// reverse, and shuffled with many equal times (both beyond the moves that
-// putting records back one by one may take).
+// reverse (every record leaves the rising run), and shuffled with many equal
+// times and texts.
 TEST(BuildLyricDocument, SortsRecordsOfAnyOrder) {
   for (int shape = 0; shape < 3; ++shape) {
     std::vector<std::pair<int32_t, std::string>> records;
@@ -82,6 +82,10 @@ TEST(BuildLyricDocument, SortsRecordsOfAnyOrder) {
     for (int32_t i = 0; i < 300; ++i) {
       EXPECT_EQ(doc.lines[i + 2].startMs, records[i].first) << shape << " " << i;
       EXPECT_EQ(doc.Text(i + 2).displayText, records[i].second) << shape << " " << i;
+      // Each record here has a text index of its own, in the order they came.
+      if (i > 0 && doc.lines[i + 2].startMs == doc.lines[i + 1].startMs && records[i] == records[i - 1]) {
+        EXPECT_LT(doc.lines[i + 1].textIndex, doc.lines[i + 2].textIndex) << shape << " " << i;
+      }
     }
   }
 }
