@@ -106,6 +106,9 @@ void AnalyseRuns(const char* p, std::size_t size, BodyPos& at, BodyOut& out) {
   };
   // A double-byte character with a "~" run behind it: its record counts
   // the run, which is timed with it; the records after it start afresh.
+  // What WriteTimed does, on the run's locals: handing them to it by
+  // reference takes them out of registers for the whole run (measured
+  // slower by several microseconds for a 1000-line lyric).
   auto takePairWithTildes = [&] {
     std::size_t tildes = 1;
     while (i + 2 + tildes < size && p[i + 2 + tildes] == '~') ++tildes;

@@ -44,8 +44,8 @@ struct CompiledLyric {
   std::string header[4];  // title, artist, album, author
   int32_t offsetMs = 0;
   std::vector<CompiledRecord, UninitializedAllocator<CompiledRecord>> records;  // in the order the tags were met
-  std::string storage;                  // the records' texts (normalised) lie in it
-  std::string_view source;              // the text compiled: valid as long as it is
+  std::string storage;     // the records' texts (normalised) lie in it
+  std::string_view source; // the text compiled: valid as long as it is
 
   std::string_view Text(const CompiledRecord& r) const {
     return (r.inSource ? source : std::string_view(storage)).substr(r.textBegin, r.textLength);

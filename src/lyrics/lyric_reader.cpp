@@ -74,8 +74,8 @@ std::size_t FindTrailer(std::string_view text) {
   for (; i + kLast + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kLast));
-    auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, third), _mm_cmpeq_epi8(b, last))));
-    for (; both != 0; both &= both - 1) {
+    const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(a, third), _mm_cmpeq_epi8(b, last));
+    for (auto both = static_cast<unsigned>(_mm_movemask_epi8(candidates)); both != 0; both &= both - 1) {
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(both));
       if (std::memcmp(p + at, kTrailerMarker.data(), kTrailerMarker.size()) == 0) return at;
     }
